@@ -1,0 +1,226 @@
+#include "foundation/Language.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QVariantMap>
+#include <optional>
+
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PropertyList.h"
+
+namespace quillmark {
+
+namespace {
+
+const QString kLprojExtension = QStringLiteral(".lproj");
+
+struct LanguageState
+{
+    bool initialized = false;
+    QString rootOverride;
+    QString systemCodeOverride;
+    // The loaded language folder; empty when none is loaded.
+    QString folderPath;
+    // Absent when no language is loaded or its "strings.plist" is missing or unreadable.
+    std::optional<QVariantMap> table;
+    // The other string tables, by file path, read on first use.
+    QHash<QString, QVariantMap> otherTables;
+};
+
+LanguageState &state()
+{
+    static LanguageState s;
+    return s;
+}
+
+// The path of "<folder>.lproj" under the resources root, or empty when there is no such
+// folder. A folder name that could step outside the root is never looked up.
+QString lprojFolder(const QString &folder)
+{
+    if (folder.isEmpty() || folder.contains(QLatin1Char('/')) || folder.contains(QLatin1Char('\\'))
+        || folder.startsWith(QLatin1Char('.')))
+        return {};
+    const QString path = QDir(Language::resourcesRoot()).filePath(folder + kLprojExtension);
+    return QFileInfo(path).isDir() ? path : QString();
+}
+
+std::optional<QVariantMap> readTable(const QString &path)
+{
+    const QVariant value = PropertyList::readFile(path);
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return value.toMap();
+}
+
+} // namespace
+
+void Language::initialize()
+{
+    LanguageState &s = state();
+    if (s.initialized)
+        return;
+    s.initialized = true;
+    setLanguage(systemLanguageCode());
+}
+
+void Language::clean()
+{
+    initialize();
+    LanguageState &s = state();
+    s.folderPath.clear();
+    s.table.reset();
+    s.otherTables.clear();
+}
+
+QString Language::folderForLanguageCode(const QString &code)
+{
+    initialize();
+    return code == chinese() ? QStringLiteral("zh-Hans") : code;
+}
+
+void Language::setLanguage(const QString &code)
+{
+    initialize();
+    QString path = lprojFolder(folderForLanguageCode(code));
+    if (path.isEmpty())
+        path = lprojFolder(english());
+    if (path.isEmpty())
+        return;
+
+    LanguageState &s = state();
+    s.folderPath = path;
+    s.table = readTable(QDir(path).filePath(QStringLiteral("strings.plist")));
+
+    NotificationCenter::defaultCenter().post(QStringLiteral("RefreshLanguageNotification"), notificationSender());
+}
+
+QString Language::stringForKey(const QString &key)
+{
+    initialize();
+    if (key.isEmpty())
+        return {};
+    const LanguageState &s = state();
+    if (!s.table)
+        return key;
+    const auto it = s.table->constFind(key);
+    if (it == s.table->constEnd() || it->typeId() != QMetaType::QString)
+        return {};
+    const QString value = it->toString();
+    // An entry that is present but empty is still an answer, not "nothing".
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+QVariant Language::arrayForKey(const QString &key)
+{
+    initialize();
+    const LanguageState &s = state();
+    if (!s.table)
+        return {};
+    return s.table->value(key);
+}
+
+QString Language::language()
+{
+    initialize();
+    const LanguageState &s = state();
+    if (s.folderPath.isEmpty())
+        return english();
+    QString name = QFileInfo(s.folderPath).fileName();
+    name.chop(kLprojExtension.size());
+    return name;
+}
+
+bool Language::isEnglish()
+{
+    return language() == english();
+}
+
+QString Language::english()
+{
+    return QStringLiteral("en");
+}
+
+QString Language::russian()
+{
+    return QStringLiteral("ru");
+}
+
+QString Language::german()
+{
+    return QStringLiteral("de");
+}
+
+QString Language::spanish()
+{
+    return QStringLiteral("es");
+}
+
+QString Language::chinese()
+{
+    return QStringLiteral("zh");
+}
+
+bool Language::native()
+{
+    initialize();
+    return systemLanguageCode() == english();
+}
+
+QString Language::systemLanguageCode()
+{
+    const LanguageState &s = state();
+    if (!s.systemCodeOverride.isEmpty())
+        return s.systemCodeOverride;
+    return QLocale::languageToCode(QLocale::system().language());
+}
+
+const void *Language::notificationSender()
+{
+    static const char tag = 0;
+    return &tag;
+}
+
+void Language::reset(const QString &resourcesRoot, const QString &systemLanguageCode)
+{
+    LanguageState &s = state();
+    s = LanguageState();
+    s.rootOverride = resourcesRoot;
+    s.systemCodeOverride = systemLanguageCode;
+}
+
+QString Language::resourcesRoot()
+{
+    const LanguageState &s = state();
+    return s.rootOverride.isEmpty() ? Bundle::resourcesPath() : s.rootOverride;
+}
+
+QString localizedString(const QString &key)
+{
+    return Language::stringForKey(key);
+}
+
+QString localizedStringFromTable(const QString &key, const QString &table)
+{
+    if (key.isEmpty() || table.isEmpty() || table.contains(QLatin1Char('/')) || table.startsWith(QLatin1Char('.')))
+        return key;
+    QString folder = lprojFolder(Language::folderForLanguageCode(Language::systemLanguageCode()));
+    if (folder.isEmpty())
+        folder = lprojFolder(Language::english());
+    if (folder.isEmpty())
+        return key;
+
+    const QString path = QDir(folder).filePath(table + QStringLiteral(".plist"));
+    LanguageState &s = state();
+    auto it = s.otherTables.find(path);
+    if (it == s.otherTables.end())
+        it = s.otherTables.insert(path, readTable(path).value_or(QVariantMap()));
+    const QVariant value = it->value(key);
+    if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
+        return key;
+    return value.toString();
+}
+
+} // namespace quillmark
