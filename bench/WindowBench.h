@@ -307,14 +307,12 @@ inline std::optional<QPointF> emptyCanvasPoint(RectsView *canvas)
 }
 
 // A press and release of the mouse where no object lies.
-inline bool clickOnEmptyCanvas(RectsView *canvas)
+// A click of the left button at a point of the widget. Where a click beside every object is
+// timed, its place is found first (emptyCanvasPoint walks every object: the bench's work).
+inline void clickAt(RectsView *canvas, const QPointF &at)
 {
-    const std::optional<QPointF> at = emptyCanvasPoint(canvas);
-    if (!at)
-        return false;
-    sendMouse(canvas, QEvent::MouseButtonPress, *at);
-    sendMouse(canvas, QEvent::MouseButtonRelease, *at);
-    return true;
+    sendMouse(canvas, QEvent::MouseButtonPress, at);
+    sendMouse(canvas, QEvent::MouseButtonRelease, at);
 }
 
 // A drag of the lower right knob of the selected object by a few points, as the user resizes it.

@@ -1096,13 +1096,17 @@ void workOnDesign(benchmark::State &state, const Design &design)
                     totals[QStringLiteral("right key with nothing selected repaints")] += watch.painted ? 1 : 0;
                     canvas->removeEventFilter(&watch);
                 }
-                // Nothing is selected: a click beside the objects changes nothing.
+                // Nothing is selected: a click beside the objects changes nothing. Where it
+                // lands is found before it is timed (the bench walks every object for it).
+                const std::optional<QPointF> beside = emptyCanvasPoint(canvas);
                 PaintWatch watch;
                 canvas->installEventFilter(&watch);
                 Heartbeat beat;
                 beat.start();
-                if (!clickOnEmptyCanvas(canvas))
+                if (!beside)
                     wrong = true;
+                else
+                    clickAt(canvas, *beside);
                 for (int i = 0; i < 10; ++i)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 totals[QStringLiteral("click on empty canvas longest unanswered ms")] += beat.stopMs();
@@ -1132,8 +1136,11 @@ void workOnDesign(benchmark::State &state, const Design &design)
             });
             step("undo ms", [] { menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger(); });
             if (qstrcmp(design.key, "g") == 0) {
+                const std::optional<QPointF> beside = emptyCanvasPoint(canvas);
                 step("click that clears the selection ms", [&] {
-                    if (!clickOnEmptyCanvas(canvas) || !canvas->selectedObjects().isEmpty())
+                    if (beside)
+                        clickAt(canvas, *beside);
+                    if (!beside || !canvas->selectedObjects().isEmpty())
                         wrong = true;
                 });
                 menuItem(QStringLiteral("Edit"), QStringLiteral("Select All"))->trigger();
@@ -1219,8 +1226,11 @@ void workOnDesign(benchmark::State &state, const Design &design)
                 QApplication::sendEvent(canvas, &release);
             });
             cold("before kept drawings: undo ms", [] { menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"))->trigger(); });
+            const std::optional<QPointF> beside = emptyCanvasPoint(canvas);
             cold("before kept drawings: click that clears the selection ms", [&] {
-                if (!clickOnEmptyCanvas(canvas) || !canvas->selectedObjects().isEmpty())
+                if (beside)
+                    clickAt(canvas, *beside);
+                if (!beside || !canvas->selectedObjects().isEmpty())
                     wrong = true;
             });
             menuItem(QStringLiteral("Edit"), QStringLiteral("Select All"))->trigger();

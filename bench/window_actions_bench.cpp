@@ -734,6 +734,28 @@ public:
 
 // ---- the gestures ----
 
+// Where a click beside every object lands, found before the click is timed: looking for it
+// walks every object, which is the bench's work, not the window's.
+std::optional<QPointF> emptyPoint;
+
+// The gesture is ready and a place beside every object was found.
+std::function<bool()> readyWithEmptyPoint(std::function<bool()> ready)
+{
+    return [ready = std::move(ready)] {
+        emptyPoint.reset();
+        if (!ready())
+            return false;
+        emptyPoint = emptyCanvasPoint(canvas());
+        return emptyPoint.has_value();
+    };
+}
+
+void clickOnEmptyPoint()
+{
+    sendMouse(canvas(), QEvent::MouseButtonPress, *emptyPoint);
+    sendMouse(canvas(), QEvent::MouseButtonRelease, *emptyPoint);
+}
+
 QList<Command> gestures()
 {
     QList<Command> list;
@@ -751,7 +773,7 @@ QList<Command> gestures()
         sendMouse(canvas(), QEvent::MouseButtonPress, at);
         sendMouse(canvas(), QEvent::MouseButtonRelease, at);
     });
-    gesture(QStringLiteral("click on the empty canvas, everything selected"), any, [] { clickOnEmptyCanvas(canvas()); });
+    gesture(QStringLiteral("click on the empty canvas, everything selected"), readyWithEmptyPoint(any), clickOnEmptyPoint);
     gesture(QStringLiteral("nudge with the arrow key"), any, [] {
         canvas()->setFocus();
         sendKey(canvas(), Qt::Key_Right);
@@ -828,7 +850,7 @@ QList<Command> gestures()
             dragStep(from + QPointF(1.0 * i, 0.5 * i));
         sendMouse(canvas(), QEvent::MouseButtonRelease, from + QPointF(5.0, 2.5));
     });
-    gesture(QStringLiteral("point editing: leave with a click beside"), editing, [] { clickOnEmptyCanvas(canvas()); });
+    gesture(QStringLiteral("point editing: leave with a click beside"), readyWithEmptyPoint(editing), clickOnEmptyPoint);
     gesture(QStringLiteral("type a letter into a text"), [] { return bool(textObject()); }, [] {
         const GraphicPtr box = textObject();
         const QPointF at = box->frameBounds().center();
