@@ -252,7 +252,7 @@ MainWindow::MainWindow(QWidget *parent)
     tabifyDockWidget(imageDock, designDock);
     setTabPosition(Qt::RightDockWidgetArea, QTabWidget::North);
     imageDock->raise();
-    connect(m_canvas, &RectsView::selectionChanged, imagePanel, [imagePanel] { imagePanel->setCheckBoxMaskState(); });
+    connect(m_canvas, &RectsView::selectionChanged, imagePanel, &ImageBrowserPanel::setCheckBoxMaskStateSoon);
     buildMaskDrawer(imagePanel);
 
     m_preferences = new Preference(this);

@@ -41,13 +41,16 @@ MenuValidator::MenuValidator(QMainWindow *window, RectsView *canvas)
     , m_window(window)
     , m_canvas(canvas)
 {
-    // The end of a batch reports up to three changes at once: the items follow them once.
+    // The items follow a change of the design once control is back in the event loop: the
+    // canvas has drawn the change by then, and the changes of one command (the end of a batch
+    // reports up to three, the key's release asks again) are followed once. Nothing is lost
+    // meanwhile: a menu opening and a shortcut's key validate before they act.
     connect(canvas, &RectsView::selectionChanged, this, &MenuValidator::canvasChanged);
     connect(canvas, &RectsView::changedStateChanged, this, &MenuValidator::canvasChanged);
     connect(canvas, &RectsView::graphicsChanged, this, &MenuValidator::canvasChanged);
     connect(canvas, &RectsView::changeBatchReported, this, [this] {
         if (std::exchange(m_batchChanged, false))
-            validate();
+            validateSoon();
     });
     connect(canvas, &RectsView::stockChanged, this, &MenuValidator::validate);
     connect(canvas, &RectsView::zoomValueChanged, this, &MenuValidator::validate);
@@ -220,10 +223,11 @@ bool MenuValidator::mayTriggerAnItem(const QKeyEvent &event) const
 
 void MenuValidator::canvasChanged()
 {
+    m_current = false;
     if (m_canvas->isReportingChangeBatch())
         m_batchChanged = true;
     else
-        validate();
+        validateSoon();
 }
 
 void MenuValidator::validateSoon()

@@ -1496,6 +1496,8 @@ private:
     // The inspector follows a change of the design once the canvas has drawn it, in a turn of
     // the event loop of its own (a timer: a queued call would run in the repaint's turn).
     QTimer *m_inspectorFollow = nullptr;
+    // The Geometry page follows a move (a nudge, a drag's step) the same way.
+    QTimer *m_geometryFollow = nullptr;
     // Whether the inspector was filled whole (selection changed) after the design last said
     // it changed: the follow-up then has nothing to add.
     bool m_inspectorFilledSinceChange = false;

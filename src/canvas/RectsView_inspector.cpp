@@ -70,8 +70,22 @@ void RectsView::refreshObjectInfo()
 
 void RectsView::updateObjectValues()
 {
-    if (m_objectInfo)
-        m_objectInfo->updateObjectValues();
+    if (!m_objectInfo)
+        return;
+    // Filling the fields looks at every selected object: a step of a drag of thousands is
+    // drawn first, and steps that come in quickly fill them once.
+    if (!m_geometryFollow) {
+        m_geometryFollow = new QTimer(this);
+        m_geometryFollow->setSingleShot(true);
+        m_geometryFollow->setInterval(0);
+        connect(m_geometryFollow, &QTimer::timeout, this, [this] {
+            // A follow-up still to come fills the Geometry page with the rest.
+            if (m_objectInfo && !(m_inspectorFollow && m_inspectorFollow->isActive()))
+                m_objectInfo->updateObjectValues();
+        });
+    }
+    if (!m_geometryFollow->isActive())
+        m_geometryFollow->start();
 }
 
 void RectsView::changeFont()

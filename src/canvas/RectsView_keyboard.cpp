@@ -54,7 +54,7 @@ void RectsView::nudge(const QPointF &delta)
     const ChangeBatch batch(*this);
     moveSelectedGraphicsByPoint(delta);
     rulersChanged();
-    updateObjectValues();
+    // The move is registered for Undo: the inspector follows that change, Geometry page too.
     wasChanged(true);
 }
 

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "canvas/RectsView.h"
@@ -124,7 +125,7 @@ ImageBrowserPanel::ImageBrowserPanel(RectsView *canvas, QWidget *parent)
     m_masks->loadAllItemsListResource();
     // A mask chosen in the mask browser, and its undo, change the box too.
     if (canvas)
-        connect(canvas->undoManager(), &UndoManager::changed, this, [this] { setCheckBoxMaskState(); });
+        connect(canvas->undoManager(), &UndoManager::changed, this, &ImageBrowserPanel::setCheckBoxMaskStateSoon);
 }
 
 QString ImageBrowserPanel::fillImagePopup()
@@ -296,6 +297,18 @@ void ImageBrowserPanel::addCustomFolder(const QString &folder)
     const int tag = ImageSources::addCustomPath(folder);
     fillImagePopup();
     selectItemWithTag(tag);
+}
+
+void ImageBrowserPanel::setCheckBoxMaskStateSoon()
+{
+    if (!m_maskStateFollow) {
+        m_maskStateFollow = new QTimer(this);
+        m_maskStateFollow->setSingleShot(true);
+        m_maskStateFollow->setInterval(0);
+        connect(m_maskStateFollow, &QTimer::timeout, this, &ImageBrowserPanel::setCheckBoxMaskState);
+    }
+    if (!m_maskStateFollow->isActive())
+        m_maskStateFollow->start();
 }
 
 void ImageBrowserPanel::setCheckBoxMaskState()

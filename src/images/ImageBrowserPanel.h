@@ -12,6 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QScrollArea;
 class QSlider;
+class QTimer;
 
 namespace quillmark {
 
@@ -54,6 +55,9 @@ public:
     bool selectItemWithTag(int tag, const QString &title = QString());
     // Mixed, on or off from the selection's images.
     void setCheckBoxMaskState();
+    // The same once control is back in the event loop: the answer walks the whole selection,
+    // and the changes that come in one turn (each object of a command) are answered once.
+    void setCheckBoxMaskStateSoon();
 
 private:
     // Another source takes the browser: the web search stops and its view goes.
@@ -68,6 +72,7 @@ private:
     ScrollNSImageView *m_masks;
     QScrollArea *m_maskScroll = nullptr;
     QCheckBox *m_maskBox;
+    QTimer *m_maskStateFollow = nullptr;
     QSlider *m_rotation;
     QLineEdit *m_rotationField;
     ProgressSpinner *m_spinner;

@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "app/AllKinds.h"
+#include "common/OpenedMenus.h"
 #include "app/MainWindow.h"
 #include "canvas/RectsView.h"
 #include "common/TestPrompts.h"
@@ -175,7 +176,7 @@ protected:
                 continue;
             for (QAction *item : top->menu()->actions())
                 if (item->text() == text)
-                    return item;
+                    return apptest::opened(item);
         }
         ADD_FAILURE() << "no menu item " << text.toStdString();
         return nullptr;

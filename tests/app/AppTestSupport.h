@@ -23,6 +23,7 @@
 #include "objects/ColorRect.h"
 #include "objects/PictureWorker.h"
 #include "common/TestSupport.h"
+#include "common/OpenedMenus.h"
 #include "foundation/Language.h"
 #include "platform/UserDefaults.h"
 
@@ -99,7 +100,7 @@ public:
                 continue;
             for (QAction *action : top->menu()->actions())
                 if (action->text() == item)
-                    return action;
+                    return opened(action);
         }
         return nullptr;
     }
@@ -111,7 +112,7 @@ public:
                 continue;
             for (QAction *action : top->menu()->actions())
                 if (action->text().startsWith(start))
-                    return action;
+                    return opened(action);
         }
         return nullptr;
     }

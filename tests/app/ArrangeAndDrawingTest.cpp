@@ -117,7 +117,7 @@ protected:
                             if (leaf->text() == QStringLiteral("Table..."))
                                 table = leaf;
         ASSERT_NE(table, nullptr);
-        EXPECT_TRUE(table->isEnabled());
+        EXPECT_TRUE(apptest::opened(table)->isEnabled());
         table->trigger();
         apptest::settle();
     }

@@ -29,6 +29,7 @@
 
 #include <atomic>
 
+#include "common/OpenedMenus.h"
 #include "app/AllKinds.h"
 #include "app/MainWindow.h"
 #include "canvas/RectsView.h"
@@ -73,7 +74,7 @@ QAction *menuItem(QMainWindow &window, const QString &menu, const QString &title
                 if (QAction *inner = find(item->menu()))
                     return inner;
             } else if (item->text() == title) {
-                return item;
+                return apptest::opened(item);
             }
         }
         return nullptr;

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "app/AllKinds.h"
+#include "common/OpenedMenus.h"
 #include "app/MainWindow.h"
 #include "canvas/RectsView.h"
 #include "common/FifoRelease.h"
@@ -58,7 +59,7 @@ QAction *itemNamed(QAction *menu, const QString &title)
 {
     for (QAction *item : menu->menu()->actions())
         if (item->text() == title)
-            return item;
+            return apptest::opened(item);
     return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "app/AllKinds.h"
+#include "common/OpenedMenus.h"
 #include "app/MainWindow.h"
 #include "common/TestPrompts.h"
 #include "common/TestSupport.h"
@@ -51,7 +52,7 @@ QAction *databaseItem(QMainWindow &window, const QString &title)
         if (top->menu() && top->menu()->title() == "Database")
             for (QAction *item : top->menu()->actions())
                 if (item->text() == title)
-                    return item;
+                    return apptest::opened(item);
     return nullptr;
 }
 

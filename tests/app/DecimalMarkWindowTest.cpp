@@ -220,7 +220,7 @@ TEST_F(DecimalMark, ThePreferencesBleedsShowAndTakeTheComma)
                 if (item->toolTip() == QLatin1String("Preferences..."))
                     preferences = item;
     ASSERT_NE(preferences, nullptr);
-    preferences->trigger();
+    apptest::opened(preferences)->trigger();
     apptest::settle();
     EXPECT_EQ(shown, QStringLiteral("1,5"));
     EXPECT_DOUBLE_EQ(defaults.floatForKey(QStringLiteral("Printing Bleeds")), 2.25);

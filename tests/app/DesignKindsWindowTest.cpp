@@ -190,7 +190,7 @@ QAction *itemOf(MainWindow &window, const QString &menu, const QString &title)
         if (top->menu() && top->menu()->title() == menu)
             for (QAction *item : top->menu()->actions())
                 if (item->text() == title || item->text().startsWith(title + QLatin1Char(' ')))
-                    return item;
+                    return apptest::opened(item);
     return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "common/OpenedMenus.h"
 #include "app/MainWindow.h"
 #include "app/AllKinds.h"
 #include "canvas/RectsView.h"
@@ -72,7 +73,7 @@ protected:
     {
         for (QAction *action : window->fileMenu()->actions())
             if (action->text() == title) {
-                action->trigger();
+                apptest::opened(action)->trigger();
                 return;
             }
         ADD_FAILURE() << "no File menu item " << title.toStdString();

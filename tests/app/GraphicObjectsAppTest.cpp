@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "common/OpenedMenus.h"
 #include "app/AllKinds.h"
 #include "app/MainWindow.h"
 #include "canvas/CanvasTestSupport.h"
@@ -53,7 +54,7 @@ protected:
     {
         for (QAction *action : window->fileMenu()->actions()) {
             if (action->text() == text) {
-                action->trigger();
+                apptest::opened(action)->trigger();
                 return;
             }
         }

@@ -1,8 +1,8 @@
 // Every control of the inspector shows the selection's value after every way the window has of
 // changing it: the colour panel (with and without Control), the font panel, the Format menu's
 // commands, keys, Edit > Undo and Redo, and each other control of the inspector. The controls
-// are found on the inspector's pages; what each shows once the window is quiet is compared with
-// what it shows after the inspector reads the selection anew.
+// are found on the inspector's pages (and the image browser's mask box beside them); what each
+// shows once the window is quiet is compared with what it shows after the selection is read anew.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -17,6 +17,7 @@
 
 #include "app/AppTestSupport.h"
 #include "foundation/SegmentedControl.h"
+#include "images/ImageBrowserPanel.h"
 #include "inspector/InspectorPage.h"
 #include "inspector/NumberField.h"
 #include "inspector/ObjectInfoPanel.h"
@@ -68,6 +69,9 @@ protected:
             for (QComboBox *popUp : page->findChildren<QComboBox *>())
                 values.insert(at + popUp->objectName(), QString::number(popUp->currentIndex()));
         }
+        // The image browser's mask box beside the inspector follows the selection too.
+        if (auto *images = f.window->findChild<ImageBrowserPanel *>())
+            values.insert(QStringLiteral("images.mask"), QString::number(int(images->maskCheckBox()->checkState())));
         return values;
     }
 
@@ -78,6 +82,8 @@ protected:
         apptest::settle();
         const QMap<QString, QString> before = shown();
         info()->refresh();
+        if (auto *images = f.window->findChild<ImageBrowserPanel *>())
+            images->setCheckBoxMaskState();
         const QMap<QString, QString> after = shown();
         ++m_checked;
         QStringList stale;

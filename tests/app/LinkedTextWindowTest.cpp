@@ -68,7 +68,7 @@ protected:
             for (QAction *item : top->menu()->actions()) {
                 // Undo and Redo carry the name of their step ("Undo Remove Object").
                 if (item->text() == text || item->text().startsWith(text + QLatin1Char(' ')))
-                    return item;
+                    return apptest::opened(item);
             }
         }
         ADD_FAILURE() << "no menu item " << text.toStdString();
@@ -165,7 +165,7 @@ TEST_F(LinkedTextWindowTest, DeletingLinkedBoxesKeepsTheTextWholeThroughSaveAndO
                 if (item->text() == QLatin1String("Open..."))
                     open = item;
     ASSERT_NE(open, nullptr);
-    open->trigger();
+    apptest::opened(open)->trigger();
     const GraphicList reopened = second.canvas()->getRects();
     ASSERT_EQ(reopened.size(), 2);
     EXPECT_EQ(reopened[1]->firstTextView(), reopened[0].get());

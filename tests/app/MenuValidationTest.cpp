@@ -224,16 +224,18 @@ QAction *toolBarItem(QToolBar *bar, const QString &identifier)
     return nullptr;
 }
 
-// The keys alone, no menu opened, select all `count` objects and group them: Group is offered
-// for the selection and no more once it is one group.
+// The keys alone, no menu opened and no turn of the event loop between them, select all
+// `count` objects and group them: Group's key finds the item validated for the new selection
+// (the items themselves follow a turn later), and the item shows it no more once it is one
+// group.
 void selectAllAndGroupByKeys(apptest::WindowFixture &f, QAction *group, qsizetype count)
 {
     f.canvas()->setFocus();
     QTest::keyClick(f.canvas(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(f.canvas()->selectedObjects().size(), count);
-    EXPECT_TRUE(group->isEnabled());
     QTest::keyClick(f.canvas(), Qt::Key_G, Qt::ControlModifier);
     ASSERT_EQ(f.canvas()->groups().size(), 1);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(group->isEnabled());
 }
 
@@ -280,6 +282,7 @@ TEST(WindowChrome, ShortcutsMeetTheRulesAtOnce)
     EXPECT_EQ(f.canvas()->groups().size(), 1);
     QTest::keyClick(f.canvas(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(f.canvas()->groups().isEmpty());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(ungroup->isEnabled());
 }
 
@@ -356,7 +359,7 @@ QAction *commandItem(apptest::WindowFixture &f, const QString &menu, const QStri
         commandItems(found, items);
     for (QAction *item : std::as_const(items))
         if (item->text() == title)
-            return item;
+            return apptest::opened(item);
     return nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/OpenedMenus.h"
 #include "app/AllKinds.h"
 #include "app/MainWindow.h"
 #include "barcodes/ColorBarcode.h"
@@ -106,7 +107,7 @@ protected:
     {
         for (QAction *action : window->fileMenu()->actions())
             if (action->text() == title) {
-                action->trigger();
+                apptest::opened(action)->trigger();
                 return;
             }
         ADD_FAILURE() << "no File menu item " << title.toStdString();

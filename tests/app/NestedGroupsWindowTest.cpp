@@ -443,7 +443,7 @@ TEST_F(NestedGroupsWindow, EveryReaderOfTheStoredGroupsKeepsEveryNest)
                     if (item->text() == QLatin1String("Paste"))
                         paste = item;
         ASSERT_TRUE(paste);
-        paste->trigger();
+        apptest::opened(paste)->trigger();
         apptest::settle();
         RectsView *other = second.canvas();
         ASSERT_EQ(other->getRects().size(), n);

@@ -347,7 +347,7 @@ QAction *fileItem(const apptest::WindowFixture &f, const QString &text)
 {
     for (QAction *action : f.window->fileMenu()->actions())
         if (action->text() == text)
-            return action;
+            return apptest::opened(action);
     ADD_FAILURE() << "no File item " << text.toStdString();
     static QAction nothing;
     return &nothing;

@@ -23,6 +23,7 @@
 #include <QThreadPool>
 #include <QTreeView>
 
+#include "common/OpenedMenus.h"
 #include "app/AllKinds.h"
 #include "app/MainWindow.h"
 #include "barcodes/ColorBarcode.h"
@@ -95,7 +96,7 @@ protected:
     {
         for (QAction *action : window->fileMenu()->actions())
             if (action->text() == title)
-                return action;
+                return apptest::opened(action);
         ADD_FAILURE() << "no File menu item " << title.toStdString();
         return nullptr;
     }
