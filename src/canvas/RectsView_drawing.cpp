@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "objects/ColorRect.h"
+#include "objects/PictureWorker.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pen.h"
 #include "platform/Shadow.h"
@@ -140,6 +141,8 @@ void RectsView::paintEvent(QPaintEvent *event)
 {
     // Objects may have changed without telling: the obstacles of text are checked again.
     m_runaround.markMoved();
+    // The pictures this repaint asks for are queued once it is done.
+    const PictureWorker::Batch pictures;
     QPainter painter(this);
     if (paintFromDragPictures(painter, event->region()))
         return;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "objects/PictureCopy.h"
+#include "objects/PictureWorker.h"
 #include "platform/BezierPath.h"
 #include "platform/Shadow.h"
 
@@ -967,6 +968,10 @@ public:
         // pictures are made aside: an image holding one is out of date once they come.
         static void standInDrawn();
         static quint64 standInsDrawn();
+
+    private:
+        // The pictures such a drawing asks for are queued together once it is done.
+        PictureWorker::Batch m_batch;
     };
 
 protected:

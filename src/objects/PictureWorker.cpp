@@ -1,6 +1,7 @@
 #include "objects/PictureWorker.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMetaObject>
@@ -50,8 +51,14 @@ struct WorkerState
     // stops at its next turn.
     bool stopping = false;
     int holds = 0;
-    // Pictures made whose hand-over through the event loop is still to come.
-    int undelivered = 0;
+    // Pictures made and not yet taken by the window's thread, in the order made: one call
+    // through the event loop takes all that have come by then. A call a picture made the
+    // window's thread wake for each of thousands, and each post took Qt's own lock while
+    // this one was held.
+    std::vector<std::pair<std::shared_ptr<PictureWorker::Job>, QImage>> made;
+    // Pictures made whose hand-over is still to come: those in `made` and those the window's
+    // thread has taken and not handed over yet.
+    std::atomic<int> undelivered{0};
     // The length of the queue after its last sweep of jobs no longer wanted.
     size_t swept = 0;
     bool started = false;
@@ -106,18 +113,54 @@ void stopWorker()
 // Set while a picture made is handed over (PictureWorker::delivering).
 bool handingOver = false;
 
-void deliver(const std::shared_ptr<PictureWorker::Job> &job, const QImage &made)
+// The pictures the window's thread has taken from `made` and not handed over yet (touched on
+// that thread alone).
+std::deque<std::pair<std::shared_ptr<PictureWorker::Job>, QImage>> &takenPictures()
 {
+    static std::deque<std::pair<std::shared_ptr<PictureWorker::Job>, QImage>> taken;
+    return taken;
+}
+
+void postHandOver();
+
+// Hands over the pictures made so far, in the order made; with a limit, what is left after
+// that many milliseconds waits for the next turn of the event loop, so that thousands of
+// pictures arriving at once never hold the window up.
+void handOver(qint64 limitMs)
+{
+    auto &taken = takenPictures();
     {
         const std::shared_ptr<WorkerState> &s = state();
         std::lock_guard lock(s->mutex);
-        --s->undelivered;
+        for (auto &picture : s->made)
+            taken.push_back(std::move(picture));
+        s->made.clear();
     }
-    if (!job->abandoned && job->arrived) {
-        const bool outer = std::exchange(handingOver, true);
-        const auto restore = qScopeGuard([outer] { handingOver = outer; });
-        job->arrived(made);
+    QElapsedTimer clock;
+    clock.start();
+    while (!taken.empty()) {
+        if (limitMs >= 0 && clock.elapsed() >= limitMs) {
+            postHandOver();
+            return;
+        }
+        const auto [job, made] = std::move(taken.front());
+        taken.pop_front();
+        --state()->undelivered;
+        if (!job->abandoned && job->arrived) {
+            const bool outer = std::exchange(handingOver, true);
+            const auto restore = qScopeGuard([outer] { handingOver = outer; });
+            job->arrived(made);
+        }
     }
+}
+
+// A turn of the window's slice of pictures made, each turn a few milliseconds at most.
+constexpr qint64 HandOverSliceMs = 8;
+
+void postHandOver()
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, [] { handOver(HandOverSliceMs); }, Qt::QueuedConnection);
 }
 
 void run(std::shared_ptr<WorkerState> s)
@@ -152,24 +195,29 @@ void run(std::shared_ptr<WorkerState> s)
         QImage made = job->make ? job->make() : QImage();
         lock.lock();
         std::erase(s->making, job);
-        if (!s->stopping && !job->abandoned) {
-            // Counted here, under the lock, so that busy() never sees a gap between the job made
-            // and its picture handed over.
-            QCoreApplication *application = QCoreApplication::instance();
-            if (application) {
-                QMetaObject::invokeMethod(
-                    application, [job, made] { deliver(job, made); }, Qt::QueuedConnection);
-                ++s->undelivered;
-            }
+        bool post = false;
+        if (!s->stopping && !job->abandoned && QCoreApplication::instance()) {
+            // Counted here, under the lock, so that busy() never sees a gap between the job
+            // made and its picture handed over. The window's thread is told only when the
+            // first picture of a hand-over comes: it takes the rest with it.
+            post = s->made.empty();
+            s->made.emplace_back(std::move(job), std::move(made));
+            ++s->undelivered;
         }
         job.reset();
         s->changed.notify_all();
+        if (post) {
+            // Posting takes Qt's own lock and wakes the window's thread: not while the
+            // window's thread may be waiting for this one.
+            lock.unlock();
+            postHandOver();
+            lock.lock();
+        }
     }
 }
 
-} // namespace
-
-void PictureWorker::submit(const std::shared_ptr<Job> &job)
+// Queues jobs under one taking of the lock, starting or waking a thread where one may take them.
+void enqueue(const std::shared_ptr<PictureWorker::Job> *jobs, size_t count)
 {
     const std::shared_ptr<WorkerState> &s = state();
     std::lock_guard lock(s->mutex);
@@ -188,10 +236,11 @@ void PictureWorker::submit(const std::shared_ptr<Job> &job)
     // swept once it has doubled since the last sweep, so that the thousands of pictures one
     // repaint asks for cost a sweep or two, not one each.
     if (s->queue.size() >= 2 * s->swept + 16) {
-        std::erase_if(s->queue, [](const std::shared_ptr<Job> &queued) { return queued->abandoned.load(); });
+        std::erase_if(s->queue, [](const std::shared_ptr<PictureWorker::Job> &queued) { return queued->abandoned.load(); });
         s->swept = s->queue.size();
     }
-    s->queue.push_back(job);
+    for (size_t i = 0; i < count; ++i)
+        s->queue.push_back(jobs[i]);
     const bool allUnwanted = std::none_of(s->making.begin(), s->making.end(), wanted);
     if (s->threads == 0 || (s->idle == 0 && allUnwanted && s->threads < MaxThreads)) {
         // A thread started beside one finishing an unwanted picture stays, idle, once it is done:
@@ -199,13 +248,53 @@ void PictureWorker::submit(const std::shared_ptr<Job> &job)
         ++s->threads;
         s->handles.emplace_back(run, s);
     }
-    // The jobs of one repaint come in by the thousand: an idle thread is woken only when it may
-    // take this one. While a picture still wanted is made, the thread making it takes the next
-    // job itself, and nothing else waits for a job to be queued.
+    // An idle thread is woken only when it may take a job: while a picture still wanted is
+    // made, the thread making it takes the next job itself, and nothing else waits for a job
+    // to be queued.
     if (s->idle > 0 && allUnwanted && s->holds == 0 && !s->wakeSent) {
         s->wakeSent = true;
         s->changed.notify_all();
     }
+}
+
+// The jobs a thread submits while its batches last, and how deep they are.
+thread_local int batchDepth = 0;
+thread_local std::vector<std::shared_ptr<PictureWorker::Job>> batched;
+// Every thread's batched jobs, for busy().
+std::atomic<int> batchedCount{0};
+
+void flushBatch()
+{
+    if (batched.empty())
+        return;
+    std::vector<std::shared_ptr<PictureWorker::Job>> jobs;
+    jobs.swap(batched);
+    enqueue(jobs.data(), jobs.size());
+    // Counted down once queued: busy() sees no gap between the two.
+    batchedCount -= int(jobs.size());
+}
+
+} // namespace
+
+void PictureWorker::submit(const std::shared_ptr<Job> &job)
+{
+    if (batchDepth > 0) {
+        batched.push_back(job);
+        ++batchedCount;
+        return;
+    }
+    enqueue(&job, 1);
+}
+
+PictureWorker::Batch::Batch()
+{
+    ++batchDepth;
+}
+
+PictureWorker::Batch::~Batch()
+{
+    if (--batchDepth == 0)
+        flushBatch();
 }
 
 bool PictureWorker::delivering()
@@ -248,7 +337,7 @@ bool PictureWorker::busy()
             if (work.waiting())
                 return true;
     // Shadow layers a repaint asked for are handed to the worker once the repaint is over.
-    if (Shadow::layersUnderWay() > 0)
+    if (Shadow::layersUnderWay() > 0 || batchedCount > 0)
         return true;
     const std::shared_ptr<WorkerState> &s = state();
     std::lock_guard lock(s->mutex);
@@ -258,6 +347,8 @@ bool PictureWorker::busy()
 
 void PictureWorker::waitUntilMade()
 {
+    // Jobs this thread holds back would never start.
+    flushBatch();
     const std::shared_ptr<WorkerState> &s = state();
     std::unique_lock lock(s->mutex);
     // Under a hold the jobs queued are not waited for: they would never start.
@@ -275,10 +366,12 @@ void PictureWorker::waitUntilDone()
     waitUntilMade();
     if (QCoreApplication *application = QCoreApplication::instance())
         QCoreApplication::sendPostedEvents(application, QEvent::MetaCall);
-    if (onApplicationThread())
+    if (onApplicationThread()) {
+        handOver(-1);
         for (const WindowWork &work : windowWork())
             if (work.waiting())
                 work.finish();
+    }
 }
 
 PictureWorker::Hold::Hold()

@@ -31,6 +31,19 @@ public:
     // Queues the job; its `arrived` is called through the window's event loop.
     static void submit(const std::shared_ptr<Job> &job);
 
+    // While a batch lasts on a thread, the jobs that thread submits are queued together when
+    // it ends: a repaint asks for thousands, and taking the queue's lock for each (while the
+    // workers take it after each picture) held the window up; nor are the workers woken to
+    // compete with the repaint for the processor. Batches nest.
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
+
     // YES while a picture made is handed over on the window's thread (its `arrived` runs).
     static bool delivering();
 

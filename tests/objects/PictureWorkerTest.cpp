@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "objects/PictureWorker.h"
@@ -194,4 +195,54 @@ TEST(PictureWorker, ABurstAskedForWhileTheOneMadeIsUnwantedIsMadeWhole)
         EXPECT_FALSE(unwantedArrived);
         EXPECT_FALSE(PictureWorker::busy());
     }
+}
+
+// A repaint queues the pictures it asks for together once it is done: none starts while the
+// batch lasts (nested batches end with the outermost), the worker counts as busy meanwhile,
+// and the event loop alone then hands every one over in the order asked, a slice at a time,
+// busy until the last has come.
+TEST(PictureWorker, PicturesAskedForInABatchStartWhenItEndsAndArriveInOrderThroughTheEventLoop)
+{
+    std::atomic<int> started{0};
+    std::vector<int> arrived;
+    std::vector<std::shared_ptr<PictureWorker::Job>> jobs;
+    constexpr int Count = 3000;
+    {
+        const PictureWorker::Batch outer;
+        {
+            const PictureWorker::Batch inner;
+            for (int i = 0; i < Count; ++i) {
+                auto job = std::make_shared<PictureWorker::Job>();
+                job->make = [&started, i] {
+                    ++started;
+                    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(QColor::fromRgb(QRgb(i)));
+                    return image;
+                };
+                job->arrived = [&arrived, i](const QImage &image) {
+                    EXPECT_EQ(image.pixel(0, 0) & 0xffffffu, QRgb(i) & 0xffffffu);
+                    arrived.push_back(i);
+                };
+                jobs.push_back(job);
+                PictureWorker::submit(job);
+                if (i % 7 == 3)
+                    job->abandoned = true;
+            }
+        }
+        EXPECT_TRUE(PictureWorker::busy());
+        // Only a guard: nothing may start while the batch lasts, however long that is.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(started.load(), 0);
+    }
+    std::vector<int> wanted;
+    for (int i = 0; i < Count; ++i)
+        if (i % 7 != 3)
+            wanted.push_back(i);
+    // Only a guard against the fault waiting forever.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (PictureWorker::busy() && std::chrono::steady_clock::now() < giveUp)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(PictureWorker::busy());
+    EXPECT_EQ(arrived, wanted);
+    EXPECT_EQ(started.load(), int(wanted.size()));
 }
