@@ -3,10 +3,12 @@
 #include "objects/ColorRect.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPalette>
+#include <QRegion>
 #include <QTextDocument>
 #include <QTransform>
 
@@ -281,18 +283,96 @@ void placeKnobs(PlacedKnobs &placed, const DevicePixels &pixels, const KnobSquar
     }
 }
 
+// The pixels of the 32-bit raster image a painter paints on (a window's backing store, an
+// exported bitmap), where opaque squares on whole pixels are written straight: Qt's fill of a
+// small square spends about 150 ns in its checks and set-up alone, and a design of thousands
+// of selected objects fills a hundred thousand knob squares at every repaint. Only where that
+// writes the very pixels Qt's fill does: the painter blends as usual at full opacity, through
+// no clip but the engine's own (the area being repainted, a few rectangles at most).
+class DirectSquares
+{
+public:
+    explicit DirectSquares(const QPainter *painter)
+    {
+        if (painter->hasClipping() || painter->opacity() != 1.0
+            || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+            return;
+        QPaintEngine *engine = painter->paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+            || engine->paintDevice()->devType() != QInternal::Image)
+            return;
+        auto *image = static_cast<QImage *>(engine->paintDevice());
+        const QImage::Format format = image->format();
+        if (image->isNull()
+            || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+                && format != QImage::Format_ARGB32_Premultiplied))
+            return;
+        const QRect whole(QPoint(0, 0), image->size());
+        const QRegion system = engine->systemClip();
+        if (system.isEmpty()) {
+            m_clip[m_clips++] = whole;
+        } else {
+            if (system.rectCount() > MostClips)
+                return;
+            for (const QRect &part : system) {
+                const QRect kept = part & whole;
+                if (!kept.isEmpty())
+                    m_clip[m_clips++] = kept;
+            }
+        }
+        // The engine writes into the image's own pixels, shared or not; so does this.
+        m_bits = const_cast<uchar *>(image->constBits());
+        m_stride = image->bytesPerLine();
+    }
+
+    explicit operator bool() const { return m_bits != nullptr; }
+
+    // Fills the device pixels of `square` with an opaque colour, as Qt's fill of it without
+    // antialiasing does.
+    void fill(const QRect &square, QRgb opaque) const
+    {
+        const quint32 pixel = opaque | 0xff000000u;
+        for (int i = 0; i < m_clips; ++i) {
+            const QRect part = square & m_clip[i];
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                auto *line = reinterpret_cast<quint32 *>(m_bits + qsizetype(y) * m_stride) + part.left();
+                std::fill_n(line, part.width(), pixel);
+            }
+        }
+    }
+
+private:
+    static constexpr int MostClips = 8;
+    uchar *m_bits = nullptr;
+    qsizetype m_stride = 0;
+    QRect m_clip[MostClips];
+    int m_clips = 0;
+};
+
 // A knob's square filled on whole pixels goes through the painter's direct fill without
-// antialiasing, which covers exactly the pixels the antialiased fill covers wholly; a square
-// off the pixel grid (a turned object) is filled as the painter stands.
+// antialiasing, which covers exactly the pixels the antialiased fill covers wholly (or is
+// written straight into the pixels, the same pixels); a square off the pixel grid (a turned
+// object) is filled as the painter stands.
 void fillKnobs(QPainter *painter, const PlacedKnobs &placed, const KnobSquares &squares)
 {
+    const bool opaque = squares.shadow.alpha() == 255 && squares.knob.alpha() == 255;
+    const DirectSquares direct(painter);
+    const QRgb colours[2] = {squares.shadow.rgba(), squares.knob.rgba()};
+    bool hintChanged = false;
     for (int i = 0; i < placed.count; ++i) {
+        if (direct && opaque && !placed.onPixels[i].isNull()) {
+            direct.fill(placed.onPixels[i], colours[i % 2]);
+            continue;
+        }
         const bool smooth = squares.antialiased && placed.onPixels[i].isNull();
-        if (painter->testRenderHint(QPainter::Antialiasing) != smooth)
+        if (painter->testRenderHint(QPainter::Antialiasing) != smooth) {
             painter->setRenderHint(QPainter::Antialiasing, smooth);
+            hintChanged = true;
+        }
         painter->fillRect(placed.squares[i], i % 2 ? squares.knob : squares.shadow);
     }
-    painter->setRenderHint(QPainter::Antialiasing, squares.antialiased);
+    if (hintChanged)
+        painter->setRenderHint(QPainter::Antialiasing, squares.antialiased);
 }
 
 // Whether the knobs, filled after it, hide every pixel that a line `lineWidth` wide (in the

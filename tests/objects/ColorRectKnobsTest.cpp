@@ -127,6 +127,80 @@ TEST(ColorRectKnobs, KnobKeepsFiveScreenUnitsAtEveryZoom)
     }
 }
 
+// Knob squares on whole pixels are written straight into a 32-bit image's pixels: they are the
+// pixels Qt's own fill gives (the same marks drawn through a clip of the whole image, which
+// goes through Qt's fill), over one another in the order drawn, cut by the area being
+// repainted, at every zoom and pixel ratio, upright, mirrored and turned, in and past the
+// image, locked and fixed-size.
+TEST(ColorRectKnobs, KnobsWrittenIntoTheImageAreThePixelsQtsFillGives)
+{
+    qmtest::FakeCanvas canvas;
+    std::vector<std::shared_ptr<ColorRect>> objects;
+    auto add = [&](const QRectF &frame) {
+        objects.push_back(ColorRect::create(frame));
+        objects.back()->setMainView(&canvas);
+        return objects.back();
+    };
+    add(QRectF(3.3, 4.7, 20, 12));
+    add(QRectF(4.1, 5.2, 3, 2));
+    add(QRectF(5.4, 6.9, 0.5, 0.5));
+    add(QRectF(-8.6, 20.2, 12, 8));
+    add(QRectF(25.25, 2.75, 12, 20))->setFlipHor(true);
+    add(QRectF(10.5, 18.5, 8, 8))->setLocked(true);
+    add(QRectF(12.5, 20.5, 8, 8))->setResizable(false);
+    add(QRectF(30, 25, 15, 10));
+    const QRegion repainted = QRegion(0, 0, 30, 25) + QRegion(35, 20, 120, 100);
+    int compared = 0;
+    for (const double zoom : {1.0, 1.55, 2.06, 4.0}) {
+        canvas.zoomCoeff = zoom;
+        for (const qreal ratio : {1.0, 2.0}) {
+            for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+                for (const bool part : {false, true}) {
+                    auto draw = [&](bool throughQt) {
+                        QImage image(QSize(200, 160) * ratio, format);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(Qt::white);
+                        if (part)
+                            image.paintEngine()->setSystemClip(QTransform::fromScale(ratio, ratio).map(repainted));
+                        {
+                            QPainter painter(&image);
+                            painter.setRenderHint(QPainter::Antialiasing, true);
+                            if (throughQt)
+                                painter.setClipRect(QRectF(0, 0, 200, 160));
+                            painter.scale(zoom, zoom);
+                            for (const auto &object : objects)
+                                object->drawSelect(&painter, QRectF());
+                        }
+                        image.paintEngine()->setSystemClip(QRegion());
+                        return image;
+                    };
+                    const QImage written = draw(false);
+                    const QImage filled = draw(true);
+                    const QString label = QStringLiteral("zoom %1 ratio %2 format %3 part %4")
+                                              .arg(zoom).arg(ratio).arg(int(format)).arg(part);
+                    ASSERT_EQ(written.size(), filled.size()) << qPrintable(label);
+                    int differing = 0;
+                    for (int y = 0; y < written.height(); ++y)
+                        for (int x = 0; x < written.width(); ++x)
+                            differing += written.pixel(x, y) != filled.pixel(x, y) ? 1 : 0;
+                    EXPECT_EQ(differing, 0) << qPrintable(label);
+                    if (!part) {
+                        EXPECT_GT(count(written, written.rect(), pureRed), 0) << qPrintable(label);
+                        EXPECT_GT(count(written, written.rect(), pureGreen), 0) << qPrintable(label);
+                    } else {
+                        // Nothing outside the area repainted.
+                        const QRegion outside = QRegion(written.rect()) - QTransform::fromScale(ratio, ratio).map(repainted);
+                        for (const QRect &r : outside)
+                            EXPECT_EQ(count(written, r, notWhite), 0) << qPrintable(label);
+                    }
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 32);
+}
+
 TEST(ColorRectKnobs, KnobMaskLimitsTheKnobs)
 {
     class TwoKnobs : public ColorRect
