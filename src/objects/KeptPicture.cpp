@@ -493,10 +493,13 @@ bool KeptPicture::draw(QPainter *painter, const Placement &where, const Subject 
 void KeptPicture::drawPicture(QPainter *painter, const QTransform &device, const QPoint &anchor, const Picture &picture)
 {
     // Drawn pixel for pixel: the painter is turned to the device's own pixels (whatever offset
-    // the device is drawn with).
-    SavedPainterState state(painter);
-    painter->setWorldTransform(device.inverted() * painter->worldTransform());
+    // the device is drawn with). Only the mapping changes, and only it is put back: thousands
+    // of pictures are drawn at each repaint, and a whole save and restore of the painter's
+    // state costs more than copying a small picture.
+    const QTransform world = painter->worldTransform();
+    painter->setWorldTransform(device.inverted() * world);
     drawPixels(painter, anchor + picture.key.part.topLeft(), picture.image);
+    painter->setWorldTransform(world);
 }
 
 void KeptPicture::drawPixels(QPainter *painter, const QPoint &at, const QImage &image)
@@ -624,14 +627,16 @@ void KeptPicture::drawStretched(QPainter *painter, const Placement &where, const
     const double fy = subject.frameSize.height() / k.subject.frameSize.height();
     const QRectF target(where.corner.x() + k.part.x() / k.sx * fx, where.corner.y() + k.part.y() / k.sy * fy,
                         k.part.width() / k.sx * fx, k.part.height() / k.sy * fy);
-    SavedPainterState state(painter);
     if (smooth && kept.image.depth() == 8 && kept.fullColour.isNull())
         kept.fullColour = kept.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage &image = smooth && kept.image.depth() == 8 ? kept.fullColour : kept.image;
     // A byte-a-pixel picture (thousands of barcodes) is stretched without smoothing: Qt
-    // smooths only full colour pictures quickly, and it stands in for a moment.
+    // smooths only full colour pictures quickly, and it stands in for a moment. The hint alone
+    // is put back: thousands stand in at a repaint after a zoom.
+    const bool smoothBefore = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, image.depth() != 8);
     painter->drawImage(target, image);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smoothBefore);
 }
 
 bool KeptPicture::drawFormer(QPainter *painter, const Placement &where, const Subject &subject) const
