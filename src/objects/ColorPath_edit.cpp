@@ -246,12 +246,15 @@ bool ColorPath::drawsFromPictures(const QPainter *painter) const
         return false;
     // The rasteriser's work grows with the outline's elements and with the pixels each crosses
     // (a tenth of a microsecond or so for each of both): a dozen points across a hundred and
-    // fifty pixels take a quarter of a millisecond, ten thousand of them seconds at each
-    // repaint, while a picture of them is copied in microseconds.
-    constexpr double CostlyOutline = 1000.0;
+    // fifty pixels take a quarter of a millisecond, while a picture of them is copied in
+    // microseconds. Each path holds to its share of a repaint's filling (some 40 ms in all):
+    // ten thousand paths of a dozen points across fifty pixels, each cheap alone, filled for
+    // over half a second at each repaint; the smallest are filled faster than copied.
+    constexpr double RepaintOutlines = 400000.0;
+    const double costly = std::clamp(RepaintOutlines / double(std::max<qsizetype>(_mainView->objectCount(), 1)), 20.0, 1000.0);
     const QRectF onDevice = painter->deviceTransform().mapRect(_frameBounds);
     const double extent = onDevice.width() + onDevice.height();
-    return std::isfinite(extent) && double(colorPath->elementCount()) * extent >= CostlyOutline;
+    return std::isfinite(extent) && double(colorPath->elementCount()) * extent >= costly;
 }
 
 void ColorPath::pictureArrived(const QRectF &fromCorner)

@@ -179,6 +179,36 @@ TEST(ManyObjectsDrawing, APathAcrossManyPixelsIsShownFromAPictureOfWhatItDraws)
     }
 }
 
+// Each path of a design holds to its share of a repaint's filling: a small outline, drawn
+// directly among a thousand objects, is shown from a picture among ten thousand, where
+// filling all of them would hold every repaint; the smallest stay filled.
+TEST(ManyObjectsDrawing, TheMoreObjectsADesignHoldsTheSmallerThePathsShownFromPictures)
+{
+    qmtest::FakeCanvas canvas;
+    const QRectF frame(10.3, 7.6, 8.2, 4.4);
+    auto path = ColorPath::create(frame);
+    path->setBezierPath(zigzag(frame));
+    path->setDrawsFill(true);
+    path->setFillColor(QColor(200, 60, 40));
+    path->setMainView(&canvas);
+    const QImage exact = drawn(*path, false);
+    canvas.objects = 1000;
+    EXPECT_EQ(drawn(*path, true), exact) << "its share of a repaint of 1,000 objects";
+    canvas.objects = 10000;
+    EXPECT_NE(drawn(*path, true), exact) << "the stand-in while its picture is made";
+    PictureWorker::waitUntilDone();
+    QCoreApplication::processEvents();
+    EXPECT_LE(apart(exact, drawn(*path, true)).ink, 0.05);
+
+    const QRectF tiny(50.2, 60.1, 0.5, 0.4);
+    auto small = ColorPath::create(tiny);
+    small->setBezierPath(zigzag(tiny));
+    small->setDrawsFill(true);
+    small->setFillColor(QColor(200, 60, 40));
+    small->setMainView(&canvas);
+    EXPECT_EQ(drawn(*small, true), drawn(*small, false)) << "filled faster than copied";
+}
+
 TEST(ManyObjectsDrawing, PathsPastTheBudgetOfTheirPicturesAreDrawnDirectlyUntilOneGoes)
 {
     // Room for one picture of these paths (some 235 x 64 pixels at a zoom of 155 %, kept a
