@@ -18,7 +18,7 @@ bool startsWith(const QByteArray &data, const unsigned char *bytes, size_t count
     return size_t(data.size()) >= count && std::memcmp(data.constData(), bytes, count) == 0;
 }
 
-struct Source
+struct MemoryStream
 {
     const unsigned char *bytes = nullptr;
     OPJ_OFF_T size = 0;
@@ -27,7 +27,7 @@ struct Source
 
 OPJ_SIZE_T readBytes(void *buffer, OPJ_SIZE_T count, void *user)
 {
-    auto *source = static_cast<Source *>(user);
+    auto *source = static_cast<MemoryStream *>(user);
     if (source->position >= source->size)
         return OPJ_SIZE_T(-1);
     const OPJ_SIZE_T available = OPJ_SIZE_T(source->size - source->position);
@@ -39,7 +39,7 @@ OPJ_SIZE_T readBytes(void *buffer, OPJ_SIZE_T count, void *user)
 
 OPJ_OFF_T skipBytes(OPJ_OFF_T count, void *user)
 {
-    auto *source = static_cast<Source *>(user);
+    auto *source = static_cast<MemoryStream *>(user);
     const OPJ_OFF_T target = source->position + count;
     if (target < 0 || target > source->size)
         return -1;
@@ -49,7 +49,7 @@ OPJ_OFF_T skipBytes(OPJ_OFF_T count, void *user)
 
 OPJ_BOOL seekTo(OPJ_OFF_T position, void *user)
 {
-    auto *source = static_cast<Source *>(user);
+    auto *source = static_cast<MemoryStream *>(user);
     if (position < 0 || position > source->size)
         return OPJ_FALSE;
     source->position = position;
@@ -76,7 +76,7 @@ struct ImageDeleter
 // One open decoder over the bytes with its header read.
 struct Decoder
 {
-    Source source;
+    MemoryStream source;
     std::unique_ptr<opj_codec_t, CodecDeleter> codec;
     std::unique_ptr<opj_stream_t, StreamDeleter> stream;
     std::unique_ptr<opj_image_t, ImageDeleter> image;

@@ -3,10 +3,9 @@
 // well's colour; choosing a colour there (OK) takes it into the well and reports it as the
 // user's choice. The chooser is not modal, so the window stays usable while it is open.
 #include <QColor>
+#include <QColorDialog>
 #include <QPointer>
 #include <QWidget>
-
-class QColorDialog;
 
 namespace quillmark {
 

@@ -47,10 +47,13 @@ QString tenThousandRectangles(apptest::WindowFixture &f)
 // Every object in the design's order, at its place moved by `dx`.
 void expectInPlace(const RectsView &canvas, double dx)
 {
-    ASSERT_EQ(canvas.getRects().size(), Count);
+    // getRects() hands out a copy: indexing that copy itself would detach it, copying every
+    // object's pointer once per object.
+    const GraphicList rects = canvas.getRects();
+    ASSERT_EQ(rects.size(), Count);
     int misplaced = 0;
     for (int i = 0; i < Count; ++i)
-        if (canvas.getRects()[i]->frameBounds() != frameOf(i).translated(dx, 0))
+        if (rects[i]->frameBounds() != frameOf(i).translated(dx, 0))
             ++misplaced;
     EXPECT_EQ(misplaced, 0) << "moved by " << dx;
 }
@@ -323,8 +326,9 @@ struct StackedDesign
         f.prompts->queuePath(path);
         f.menuItem(QStringLiteral("File"), QStringLiteral("Open..."))->trigger();
         apptest::settle();
-        for (int i = 0; i < canvas->getRects().size(); ++i)
-            number[canvas->getRects()[i].get()] = i;
+        const GraphicList opened = canvas->getRects();
+        for (int i = 0; i < opened.size(); ++i)
+            number[opened[i].get()] = i;
     }
 };
 

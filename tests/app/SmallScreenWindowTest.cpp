@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "app/AppTestSupport.h"
 #include "barcodes/BarcodeDrawer.h"
