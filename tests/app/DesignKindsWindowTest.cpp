@@ -827,7 +827,7 @@ TEST(DesignKindsWindow, FormsMadeOnManyThreadsAreTheBytesOneThreadWrites)
             if (object->hasText()) {
                 ASSERT_EQ(object->textStorage()->thread(), canvas->thread()) << object->textStorage()->toPlainText().toStdString();
             }
-        drawnBy[run] = canvas->grab().toImage();
+        drawnBy[run] = apptest::grabDrawn(canvas);
         const QByteArray again = savedThroughMenu(f, path);
         EXPECT_TRUE(again == pasted) << run << differences(pasted, again).toStdString();
     }
