@@ -306,7 +306,6 @@ inline std::optional<QPointF> emptyCanvasPoint(RectsView *canvas)
     return std::nullopt;
 }
 
-// A press and release of the mouse where no object lies.
 // A click of the left button at a point of the widget. Where a click beside every object is
 // timed, its place is found first (emptyCanvasPoint walks every object: the bench's work).
 inline void clickAt(RectsView *canvas, const QPointF &at)

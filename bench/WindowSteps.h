@@ -54,12 +54,6 @@ StepTimes windowStep(QWidget *canvas, Action &&action)
     return times;
 }
 
-inline void clickAt(RectsView *canvas, const QPointF &page)
-{
-    sendMouse(canvas, QEvent::MouseButtonPress, page);
-    sendMouse(canvas, QEvent::MouseButtonRelease, page);
-}
-
 // A double click as the window delivers it: press, release, double click, release.
 inline void doubleClickAt(RectsView *canvas, const QPointF &page)
 {
