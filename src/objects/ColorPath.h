@@ -184,6 +184,9 @@ private:
     // one whose antialiased fill and stroke cost the rasteriser more than a copy of its picture
     // on the screen of a design of thousands of objects (drawsScreenOfMany).
     bool drawsFromPictures(const QPainter *painter) const;
+    // The most device pixels a picture made for another size may cover, stretched, while the
+    // path's own is made: its share of a repaint among the design's objects.
+    double stretchedStandInPixels() const;
     // The area a picture of the object arrived for, repainted.
     void pictureArrived(const QRectF &fromCorner);
 

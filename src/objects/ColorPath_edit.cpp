@@ -257,6 +257,17 @@ bool ColorPath::drawsFromPictures(const QPainter *painter) const
     return std::isfinite(extent) && double(colorPath->elementCount()) * extent >= costly;
 }
 
+double ColorPath::stretchedStandInPixels() const
+{
+    // A smoothed stretch costs a nanosecond or two a pixel: the stand-ins of a whole design
+    // hold to some 25 ms of a repaint, so among ten thousand paths only the smallest stretch
+    // and the rest show their placeholder for the moment their pictures take.
+    constexpr double RepaintStretched = 16.0e6;
+    if (!_mainView)
+        return RepaintStretched;
+    return RepaintStretched / double(std::max<qsizetype>(_mainView->objectCount(), 1));
+}
+
 void ColorPath::pictureArrived(const QRectF &fromCorner)
 {
     // Drawn again now with the picture. (A picture of an older place or size is not drawn: it
@@ -465,6 +476,7 @@ void ColorPath::drawObject(QPainter *painter, const QRectF &, bool)
     KeptPicture::OnScreen screen{placeholder, [this](const QRectF &covered) { pictureArrived(covered); }, false,
                                  {}, true};
     screen.resampled = upright;
+    screen.mostStretched = stretchedStandInPixels();
     if (!drawsFromPictures())
         screen.admit = [this](qint64 bytes) { return admitCostlyPicture(costlyPictureBytes, bytes); };
     if (!picture.draw(painter, picturePlacement(upright), subject, forPicture, selfContained, screen))
@@ -587,6 +599,7 @@ void ColorPath::drawHandlesInView(QPainter *painter)
     KeptPicture::OnScreen screen{{}, [this](const QRectF &covered) { pictureArrived(covered); }, false, {}, true};
     // The painter turns and mirrors the frame already (drawSelect): one picture serves every turn.
     screen.resampled = true;
+    screen.mostStretched = stretchedStandInPixels();
     if (!drawsFromPictures())
         screen.admit = [this](qint64 bytes) { return admitCostlyPicture(costlySelectionBytes, bytes); };
     if (!selectionPicture.draw(painter, picturePlacement(true),

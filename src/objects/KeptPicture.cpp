@@ -450,6 +450,11 @@ bool KeptPicture::draw(QPainter *painter, const Placement &where, const Subject 
                 tellKin();
             }
             const Picture *former = screen.resampled ? wholePictureOf(subject, false) : nullptr;
+            if (former) {
+                const QRectF covered = device.mapRect(where.area);
+                if (!(covered.width() * covered.height() <= screen.mostStretched))
+                    former = nullptr;
+            }
             if (screen.keptMeanwhile && m_picture && m_picture->key.linear == key.linear)
                 drawPicture(painter, device, anchor, *m_picture);
             else if (former)
@@ -560,18 +565,55 @@ void KeptPicture::drawPixels(QPainter *painter, const QPoint &at, const QImage &
     blendInBands(painter, shown.topLeft(), coloured, QRect(0, 0, from.width(), from.height()));
 }
 
+namespace {
+
+constexpr double Band = 24.0;
+// Beyond this many bands a drawing is left whole: it covers far more than any screen.
+constexpr double MostRows = Band * 512.0;
+
+// Whether a drawing of `onDevice` is cut into bands: on raster pixels alone, where Qt hands
+// rows to its pool (a PDF or a printer would take each band as a drawing of its own).
+bool drawnInBands(const QPainter *painter, const QTransform &device, const QRectF &onDevice)
+{
+    const QPaintEngine *engine = painter->paintEngine();
+    return device.type() != QTransform::TxProject && engine && engine->type() == QPaintEngine::Raster
+           && onDevice.height() > Band && onDevice.height() < MostRows && std::isfinite(onDevice.width());
+}
+
+// Calls `draw` once for each band of whole device rows, through a clip to it. The clip is set
+// in the device's coordinates, where a band stays a rectangle under any turn.
+template <class Draw>
+void throughDeviceBands(QPainter *painter, const QTransform &device, const QRectF &onDevice, const Draw &draw)
+{
+    const QTransform world = painter->worldTransform();
+    const QTransform toDevice = device.inverted() * world;
+    // A pixel beside the drawing on each side: the clip cuts rows, never an edge's coverage.
+    const double left = std::floor(onDevice.left()) - 1.0;
+    const double width = std::ceil(onDevice.right()) + 1.0 - left;
+    for (double top = std::floor(onDevice.top()); top < onDevice.bottom(); top += Band) {
+        SavedPainterState state(painter);
+        painter->setWorldTransform(toDevice);
+        painter->setClipRect(QRectF(left, top, width, Band), Qt::IntersectClip);
+        painter->setWorldTransform(world);
+        draw();
+    }
+}
+
+} // namespace
+
 void KeptPicture::fillInBands(QPainter *painter, const QRectF &rect, const QColor &color)
 {
-    constexpr double Band = 24.0;
-    // Beyond this many bands the fill is left whole: it covers far more than any screen.
-    constexpr double MostRows = Band * 512.0;
     const QTransform device = painter->deviceTransform();
     const QRectF onDevice = device.mapRect(rect);
-    if (device.type() > QTransform::TxScale || !(onDevice.height() > Band) || !(onDevice.height() < MostRows)
-        || !std::isfinite(onDevice.width())) {
+    if (!drawnInBands(painter, device, onDevice)) {
         painter->fillRect(rect, color);
         return;
     }
+    if (device.type() > QTransform::TxScale) {
+        throughDeviceBands(painter, device, onDevice, [&] { painter->fillRect(rect, color); });
+        return;
+    }
+    // Upright, each band is a rectangle of its own, filled without a clip.
     const QTransform back = device.inverted();
     for (double top = onDevice.top(); top < onDevice.bottom();) {
         const double bottom = std::min(onDevice.bottom(), std::floor(top) + Band);
@@ -582,24 +624,13 @@ void KeptPicture::fillInBands(QPainter *painter, const QRectF &rect, const QColo
 
 void KeptPicture::drawImageInBands(QPainter *painter, const QRectF &target, const QImage &image)
 {
-    constexpr double Band = 24.0;
-    constexpr double MostRows = Band * 512.0;
     const QTransform device = painter->deviceTransform();
     const QRectF onDevice = device.mapRect(target.normalized());
-    if (device.type() > QTransform::TxScale || !(onDevice.height() > Band) || !(onDevice.height() < MostRows)
-        || !std::isfinite(onDevice.width())) {
+    if (!drawnInBands(painter, device, onDevice)) {
         painter->drawImage(target, image);
         return;
     }
-    const QTransform back = device.inverted();
-    // A pixel beside the target on each side: the clip cuts rows, never an edge's coverage.
-    const double left = std::floor(onDevice.left()) - 1.0;
-    const double width = std::ceil(onDevice.right()) + 1.0 - left;
-    for (double top = std::floor(onDevice.top()); top < onDevice.bottom(); top += Band) {
-        SavedPainterState state(painter);
-        painter->setClipRect(back.mapRect(QRectF(left, top, width, Band)), Qt::IntersectClip);
-        painter->drawImage(target, image);
-    }
+    throughDeviceBands(painter, device, onDevice, [&] { painter->drawImage(target, image); });
 }
 
 const KeptPicture::Picture *KeptPicture::wholePictureOf(const Subject &subject, bool sameFrame) const
@@ -633,10 +664,16 @@ void KeptPicture::drawStretched(QPainter *painter, const Placement &where, const
     // A byte-a-pixel picture (thousands of barcodes) is stretched without smoothing: Qt
     // smooths only full colour pictures quickly, and it stands in for a moment. The hint alone
     // is put back: thousands stand in at a repaint after a zoom.
-    const bool smoothBefore = painter->testRenderHint(QPainter::SmoothPixmapTransform);
+    const QPainter::RenderHints hintsBefore = painter->renderHints();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, image.depth() != 8);
-    painter->drawImage(target, image);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, smoothBefore);
+    // The picture's edge is its drawing's clear margin, which resampling already blends: an
+    // antialiased edge adds nothing to see, yet through a turn its rasteriser costs ten times
+    // the resampling, and thousands of turned objects are laid down at each repaint.
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    // Thousands stand in at once after a resize or a turn of them all.
+    drawImageInBands(painter, target, image);
+    painter->setRenderHints(painter->renderHints() ^ hintsBefore, false);
+    painter->setRenderHints(hintsBefore, true);
 }
 
 bool KeptPicture::drawFormer(QPainter *painter, const Placement &where, const Subject &subject) const

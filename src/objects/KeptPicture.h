@@ -18,6 +18,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QColor;
@@ -99,6 +100,10 @@ public:
         // picture. Meanwhile, while a picture is made, a whole one of the same content and
         // look made for another frame size or turn stands in, stretched and turned.
         bool resampled = false;
+        // The most pixels of the device such a stand-in may cover: stretching costs several
+        // times a placeholder's fill, and thousands stand in at once after a resize of them
+        // all. Past it the placeholder stands in.
+        double mostStretched = std::numeric_limits<double>::infinity();
     };
 
     // A picture larger than this many pixels holds only the part of the object on the device.
@@ -118,11 +123,12 @@ public:
     // hand-over that costs more than the fill, and thousands of placeholders pay it at each
     // repaint. An upright rectangle's row is up to three spans (the pixels each edge covers
     // in part, the run between): it is filled in bands of rows below that, split at whole
-    // device rows.
+    // device rows; a turned one through a clip to each band.
     static void fillInBands(QPainter *painter, const QRectF &rect, const QColor &color);
     // Draws `image` into `target` of the painter's coordinates as drawImage does, the very
-    // pixels, for the same reason: a scaled picture's rows are spans too. Each band of whole
-    // device rows is drawn through a clip to it.
+    // pixels, for the same reason: a scaled or turned picture's rows are spans too. Each band
+    // of whole device rows is drawn through a clip to it. Other than raster pixels, the
+    // picture is drawn whole.
     static void drawImageInBands(QPainter *painter, const QRectF &target, const QImage &image);
 
     KeptPicture() = default;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "common/DrawnAtZoom.h"
 #include "objects/ColorOval.h"
@@ -209,6 +210,50 @@ TEST(ManyObjectsDrawing, TheMoreObjectsADesignHoldsTheSmallerThePathsShownFromPi
     EXPECT_EQ(drawn(*small, true), drawn(*small, false)) << "filled faster than copied";
 }
 
+// While a resized path's picture is made, the picture of its former size stands in stretched
+// as long as the stand-ins of the whole design fit a repaint; among ten thousand objects a
+// large path shows its tinted frame instead. Either way its own picture follows.
+TEST(ManyObjectsDrawing, AResizedPathStandsInStretchedOnlyWithinItsShareOfARepaint)
+{
+    qmtest::FakeCanvas canvas;
+    const QRectF frame(20.0, 30.0, 120.0, 90.0);
+    const QRectF resized(20.0, 30.0, 120.0, 117.0);
+    // The part of the resized frame the canvas shows, inside its edges.
+    const QRect inside = QRectF(resized.x() * 1.55, resized.y() * 1.55, resized.width() * 1.55, resized.height() * 1.55)
+                             .toAlignedRect()
+                             .adjusted(3, 3, -3, -3);
+    auto inkedInside = [&](const QImage &image) {
+        int inkedPixels = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                inkedPixels += qGreen(image.pixel(x, y)) < 250;
+        return double(inkedPixels) / double(inside.width() * inside.height());
+    };
+    for (const int objects : {500, 10000}) {
+        SCOPED_TRACE(std::to_string(objects) + " objects");
+        canvas.objects = objects;
+        auto path = ColorPath::create(frame);
+        path->setBezierPath(zigzag(frame));
+        path->setDrawsFill(true);
+        path->setFillColor(QColor(200, 60, 40));
+        path->setMainView(&canvas);
+        (void)drawn(*path, true);
+        PictureWorker::waitUntilDone();
+        QCoreApplication::processEvents();
+
+        path->setFrameBounds(resized);
+        const QImage exact = drawn(*path, false);
+        const QImage meanwhile = drawn(*path, true);
+        if (objects == 500)
+            EXPECT_LT(inkedInside(meanwhile), inkedInside(exact) + 0.05) << "the outline stretched, its gaps clear";
+        else
+            EXPECT_EQ(inkedInside(meanwhile), 1.0) << "the whole frame tinted";
+        PictureWorker::waitUntilDone();
+        QCoreApplication::processEvents();
+        EXPECT_LE(apart(exact, drawn(*path, true)).ink, 0.05);
+    }
+}
+
 TEST(ManyObjectsDrawing, PathsPastTheBudgetOfTheirPicturesAreDrawnDirectlyUntilOneGoes)
 {
     // Room for one picture of these paths (some 235 x 64 pixels at a zoom of 155 %, kept a
@@ -265,7 +310,8 @@ TEST(ManyObjectsDrawing, PathsPastTheBudgetOfTheirPicturesAreDrawnDirectlyUntilO
 // Thousands of boxes and pictures are filled and drawn in bands of device rows on the screen,
 // below what Qt hands to its thread pool: the pixels a whole fill or drawImage gives (a band's
 // edge may round a partly covered pixel a level apart), at any part of a pixel, scaled,
-// mirrored, clipped to a shape, and turned (drawn whole then).
+// mirrored, clipped to a shape, and turned (where the antialiased rasteriser rounds a turned
+// edge's coverage a few levels apart at a band's edge).
 TEST(ManyObjectsDrawing, FillsAndPicturesDrawnInBandsAreThePixelsDrawnWhole)
 {
     QImage picture(97, 61, QImage::Format_ARGB32_Premultiplied);
@@ -305,10 +351,11 @@ TEST(ManyObjectsDrawing, FillsAndPicturesDrawnInBandsAreThePixelsDrawnWhole)
                 return image;
             };
             const QColor tint(200, 60, 40, 170);
+            const int levels = std::string(setting.name) == "turned" ? 4 : 1;
             EXPECT_LE(apart(draw([&](QPainter &p) { p.fillRect(target, tint); }),
-                            draw([&](QPainter &p) { KeptPicture::fillInBands(&p, target, tint); })).most, 1);
+                            draw([&](QPainter &p) { KeptPicture::fillInBands(&p, target, tint); })).most, levels);
             EXPECT_LE(apart(draw([&](QPainter &p) { p.drawImage(target, picture); }),
-                            draw([&](QPainter &p) { KeptPicture::drawImageInBands(&p, target, picture); })).most, 1);
+                            draw([&](QPainter &p) { KeptPicture::drawImageInBands(&p, target, picture); })).most, levels);
         }
     }
 
