@@ -147,6 +147,44 @@ inline QAction *menuItem(QWidget *window, const QString &menu, const QString &it
 // The longest time the event loop did not answer: a precise timer of one millisecond notes
 // the gap between two of its turns; any work on the window's thread, the bench's own call of
 // a command included, lies in one such gap.
+// With WINDOW_BENCH_WHY set, an application made as TimedApplication times each event given
+// at the outermost level, and a Heartbeat tells the longest of those in its longest gap.
+struct EventTimes
+{
+    bool on = qEnvironmentVariableIsSet("WINDOW_BENCH_WHY");
+    int depth = 0;
+    std::vector<std::pair<qint64, QString>> inGap;
+    static EventTimes &instance()
+    {
+        static EventTimes times;
+        return times;
+    }
+};
+
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        EventTimes &times = EventTimes::instance();
+        if (!times.on || times.depth > 0)
+            return QApplication::notify(receiver, event);
+        ++times.depth;
+        QElapsedTimer clock;
+        clock.start();
+        const int type = int(event->type());
+        const QString what = QStringLiteral("event %1 to %2 '%3'")
+                                 .arg(type)
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName());
+        const bool done = QApplication::notify(receiver, event);
+        --times.depth;
+        if (clock.nsecsElapsed() > 5000000)
+            times.inGap.push_back({clock.nsecsElapsed(), what});
+        return done;
+    }
+};
+
 class Heartbeat
 {
 public:
@@ -155,20 +193,38 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+            const qint64 gap = m_clock.nsecsElapsed();
+            std::vector<std::pair<qint64, QString>> &inGap = EventTimes::instance().inGap;
+            if (gap > m_longest) {
+                m_longest = gap;
+                m_heldBy = inGap;
+            }
+            inGap.clear();
             m_clock.restart();
         });
     }
     void start()
     {
         m_longest = 0;
+        m_heldBy.clear();
+        EventTimes::instance().inGap.clear();
         m_clock.start();
         m_timer.start();
     }
     double stopMs()
     {
         m_timer.stop();
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed());
+        if (m_clock.nsecsElapsed() > m_longest) {
+            m_longest = m_clock.nsecsElapsed();
+            m_heldBy = EventTimes::instance().inGap;
+        }
+        if (EventTimes::instance().on && m_longest > 50000000) {
+            std::sort(m_heldBy.begin(), m_heldBy.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            QString told;
+            for (size_t i = 0; i < std::min<size_t>(3, m_heldBy.size()); ++i)
+                told += QStringLiteral(" %1 ms %2;").arg(double(m_heldBy[i].first) / 1e6, 0, 'f', 1).arg(m_heldBy[i].second);
+            std::fprintf(stderr, "  [held %.1f ms:%s]\n", double(m_longest) / 1e6, qPrintable(told));
+        }
         return double(m_longest) / 1e6;
     }
 
@@ -176,6 +232,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    std::vector<std::pair<qint64, QString>> m_heldBy;
 };
 
 // Turns of the event loop, asking the widget to draw, until it has drawn (20 minutes at most).

@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopedValueRollback>
-#include <QTimer>
 #include <QToolBar>
 
 #include <utility>
@@ -19,6 +18,7 @@
 #include "app/MenuValidation.h"
 #include "canvas/RectsView.h"
 #include "foundation/Language.h"
+#include "platform/AfterRepaints.h"
 
 namespace quillmark {
 
@@ -235,12 +235,14 @@ void MenuValidator::validateSoon()
     if (m_pending)
         return;
     m_pending = true;
-    // A validation that comes first (the end of the command's batch) answers this request as
+    // A validation that comes first (a shortcut's key, a menu opened) answers this request as
     // well: each walks the whole selection.
-    QTimer::singleShot(0, this, [this] {
-        if (m_pending)
-            validate();
-    });
+    if (!m_soon)
+        m_soon = new AfterRepaints(this, [this] {
+            if (m_pending)
+                validate();
+        });
+    m_soon->request();
 }
 
 bool MenuValidator::eventFilter(QObject *watched, QEvent *event)

@@ -15,6 +15,7 @@ class QMainWindow;
 
 namespace quillmark {
 
+class AfterRepaints;
 class RectsView;
 
 class MenuValidator : public QObject
@@ -54,6 +55,7 @@ private:
     QMainWindow *m_window;
     RectsView *m_canvas;
     bool m_pending = false;
+    AfterRepaints *m_soon = nullptr;
     bool m_batchChanged = false;
     // The items show the state as validated, and nothing has happened since.
     bool m_current = false;

@@ -69,6 +69,8 @@ class QMouseEvent;
 
 namespace quillmark {
 
+class AfterRepaints;
+
 class CanvasInspector;
 class ColorRect;
 class PropertyListArray;
@@ -1494,10 +1496,10 @@ private:
     // whether an area of the page reaches into any part. Only what does is drawn.
     std::function<bool(const QRectF &)> m_reachesRegion;
     // The inspector follows a change of the design once the canvas has drawn it, in a turn of
-    // the event loop of its own (a timer: a queued call would run in the repaint's turn).
-    QTimer *m_inspectorFollow = nullptr;
+    // the event loop of its own.
+    AfterRepaints *m_inspectorFollow = nullptr;
     // The Geometry page follows a move (a nudge, a drag's step) the same way.
-    QTimer *m_geometryFollow = nullptr;
+    AfterRepaints *m_geometryFollow = nullptr;
     // Whether the inspector was filled whole (selection changed) after the design last said
     // it changed: the follow-up then has nothing to add.
     bool m_inspectorFilledSinceChange = false;
@@ -1632,10 +1634,10 @@ private:
     QFont m_fontPanelFont;
     bool m_panelSyncing = false;
     // The family whose kept face the panel is to show once the inspector has followed the
-    // change (it sets the panel to the face the family fell back on); a timer started after
-    // the inspector's runs after it.
+    // change (it sets the panel to the face the family fell back on); asked for after the
+    // inspector's follow-up, it runs after it.
     QString m_keptFaceFamily;
-    QTimer *m_keptFaceTimer = nullptr;
+    AfterRepaints *m_keptFaceFollow = nullptr;
     ColorRect *singlePlainTextBox() const;
     void setOvalText(const GraphicPtr &graphic, float degrees, int flip, const QString &actionName);
     bool runTablePanel(int *rows, int *columns);

@@ -4,13 +4,13 @@
 #include "canvas/RectsView.h"
 
 #include <QDebug>
-#include <QTimer>
 
 #include <exception>
 #include <utility>
 
 #include "canvas/CanvasInspector.h"
 #include "foundation/Language.h"
+#include "platform/AfterRepaints.h"
 
 namespace quillmark {
 
@@ -33,10 +33,7 @@ void RectsView::followDesignChange()
     if (!m_objectInfo)
         return;
     if (!m_inspectorFollow) {
-        m_inspectorFollow = new QTimer(this);
-        m_inspectorFollow->setSingleShot(true);
-        m_inspectorFollow->setInterval(0);
-        connect(m_inspectorFollow, &QTimer::timeout, this, [this] {
+        m_inspectorFollow = new AfterRepaints(this, [this] {
             // An Undo that selects what it puts back has filled every control already, after
             // the change: filling them again looked at each of thousands of objects twice.
             if (!m_objectInfo || std::exchange(m_inspectorFilledSinceChange, false))
@@ -48,8 +45,7 @@ void RectsView::followDesignChange()
             }
         });
     }
-    if (!m_inspectorFollow->isActive())
-        m_inspectorFollow->start();
+    m_inspectorFollow->request();
 }
 
 void RectsView::refreshObjectInfo()
@@ -75,17 +71,13 @@ void RectsView::updateObjectValues()
     // Filling the fields looks at every selected object: a step of a drag of thousands is
     // drawn first, and steps that come in quickly fill them once.
     if (!m_geometryFollow) {
-        m_geometryFollow = new QTimer(this);
-        m_geometryFollow->setSingleShot(true);
-        m_geometryFollow->setInterval(0);
-        connect(m_geometryFollow, &QTimer::timeout, this, [this] {
+        m_geometryFollow = new AfterRepaints(this, [this] {
             // A follow-up still to come fills the Geometry page with the rest.
-            if (m_objectInfo && !(m_inspectorFollow && m_inspectorFollow->isActive()))
+            if (m_objectInfo && !(m_inspectorFollow && m_inspectorFollow->isPending()))
                 m_objectInfo->updateObjectValues();
         });
     }
-    if (!m_geometryFollow->isActive())
-        m_geometryFollow->start();
+    m_geometryFollow->request();
 }
 
 void RectsView::changeFont()

@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -26,6 +25,7 @@
 #include "objects/ObjectTextEditor.h"
 #include "objects/TextFlow.h"
 #include "objects/specImage.h"
+#include "platform/AfterRepaints.h"
 #include "platform/Modifiers.h"
 
 namespace quillmark {
@@ -269,14 +269,10 @@ QFontDialog *RectsView::fontPanel()
             // face the text kept instead, once it has finished with the click.
             if (bareFamily(before.family()) != bareFamily(font.family())) {
                 m_keptFaceFamily = font.family();
-                if (!m_keptFaceTimer) {
-                    m_keptFaceTimer = new QTimer(this);
-                    m_keptFaceTimer->setSingleShot(true);
-                    m_keptFaceTimer->setInterval(0);
-                    connect(m_keptFaceTimer, &QTimer::timeout, this,
-                            [this] { showKeptFaceInFontPanel(std::exchange(m_keptFaceFamily, QString())); });
-                }
-                m_keptFaceTimer->start();
+                if (!m_keptFaceFollow)
+                    m_keptFaceFollow = new AfterRepaints(
+                        this, [this] { showKeptFaceInFontPanel(std::exchange(m_keptFaceFamily, QString())); });
+                m_keptFaceFollow->request();
             }
         });
     }

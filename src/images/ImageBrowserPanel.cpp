@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "canvas/RectsView.h"
@@ -25,6 +24,7 @@
 #include "images/SourcePopUp.h"
 #include "images/iNternetImageLoader.h"
 #include "images/listImageViewItem.h"
+#include "platform/AfterRepaints.h"
 #include "platform/Prompts.h"
 #include "platform/UndoManager.h"
 
@@ -301,14 +301,9 @@ void ImageBrowserPanel::addCustomFolder(const QString &folder)
 
 void ImageBrowserPanel::setCheckBoxMaskStateSoon()
 {
-    if (!m_maskStateFollow) {
-        m_maskStateFollow = new QTimer(this);
-        m_maskStateFollow->setSingleShot(true);
-        m_maskStateFollow->setInterval(0);
-        connect(m_maskStateFollow, &QTimer::timeout, this, &ImageBrowserPanel::setCheckBoxMaskState);
-    }
-    if (!m_maskStateFollow->isActive())
-        m_maskStateFollow->start();
+    if (!m_maskStateFollow)
+        m_maskStateFollow = new AfterRepaints(this, [this] { setCheckBoxMaskState(); });
+    m_maskStateFollow->request();
 }
 
 void ImageBrowserPanel::setCheckBoxMaskState()

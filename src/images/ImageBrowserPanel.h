@@ -12,9 +12,10 @@ class QComboBox;
 class QLineEdit;
 class QScrollArea;
 class QSlider;
-class QTimer;
 
 namespace quillmark {
+
+class AfterRepaints;
 
 class GoogleSearchView;
 class ProgressSpinner;
@@ -72,7 +73,7 @@ private:
     ScrollNSImageView *m_masks;
     QScrollArea *m_maskScroll = nullptr;
     QCheckBox *m_maskBox;
-    QTimer *m_maskStateFollow = nullptr;
+    AfterRepaints *m_maskStateFollow = nullptr;
     QSlider *m_rotation;
     QLineEdit *m_rotationField;
     ProgressSpinner *m_spinner;

@@ -226,8 +226,8 @@ QAction *toolBarItem(QToolBar *bar, const QString &identifier)
 
 // The keys alone, no menu opened and no turn of the event loop between them, select all
 // `count` objects and group them: Group's key finds the item validated for the new selection
-// (the items themselves follow a turn later), and the item shows it no more once it is one
-// group.
+// (the items themselves follow once the window has drawn the change), and the item shows it
+// no more once it is one group.
 void selectAllAndGroupByKeys(apptest::WindowFixture &f, QAction *group, qsizetype count)
 {
     f.canvas()->setFocus();
@@ -235,7 +235,7 @@ void selectAllAndGroupByKeys(apptest::WindowFixture &f, QAction *group, qsizetyp
     ASSERT_EQ(f.canvas()->selectedObjects().size(), count);
     QTest::keyClick(f.canvas(), Qt::Key_G, Qt::ControlModifier);
     ASSERT_EQ(f.canvas()->groups().size(), 1);
-    QCoreApplication::processEvents();
+    apptest::settle();
     EXPECT_FALSE(group->isEnabled());
 }
 
@@ -282,7 +282,7 @@ TEST(WindowChrome, ShortcutsMeetTheRulesAtOnce)
     EXPECT_EQ(f.canvas()->groups().size(), 1);
     QTest::keyClick(f.canvas(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(f.canvas()->groups().isEmpty());
-    QCoreApplication::processEvents();
+    apptest::settle();
     EXPECT_FALSE(ungroup->isEnabled());
 }
 
