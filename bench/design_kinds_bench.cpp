@@ -1353,7 +1353,7 @@ int main(int argc, char **argv)
 {
     if (!prepareRealScreen("bench_design_kinds_bench"))
         return 2;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     if (!onRealScreen("bench_design_kinds_bench"))
         return 2;
     auto installed = std::make_unique<BenchPrompts>();

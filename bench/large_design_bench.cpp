@@ -730,7 +730,7 @@ int main(int argc, char **argv)
     // the run shares the user's folders.
     qputenv("XDG_DATA_HOME", (designFolder() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (designFolder() + QStringLiteral("/config")).toUtf8());
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     if (!onRealScreen("bench_large_design_bench"))
         return 2;
     auto installed = std::make_unique<Answers>();

@@ -154,7 +154,7 @@ int main(int argc, char **argv)
     const char *self = "bench_shadow_gradient_bench";
     if (!prepareRealScreen(self))
         return 2;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     if (!onRealScreen(self))
         return 2;
     auto installed = std::make_unique<BenchPrompts>();

@@ -251,7 +251,7 @@ int main(int argc, char **argv)
 {
     if (!prepareRealScreen(argv[0]))
         return 1;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     if (!onRealScreen(argv[0]))
         return 1;
     Prompts::install(std::make_unique<BenchPrompts>());
