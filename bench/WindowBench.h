@@ -153,6 +153,9 @@ struct EventTimes
 {
     bool on = qEnvironmentVariableIsSet("WINDOW_BENCH_WHY");
     int depth = 0;
+    // The depth the measuring code runs at (it may itself run inside an event): the events
+    // it gives and the loop it turns are one deeper.
+    int base = 0;
     std::vector<std::pair<qint64, QString>> inGap;
     static EventTimes &instance()
     {
@@ -168,19 +171,30 @@ public:
     bool notify(QObject *receiver, QEvent *event) override
     {
         EventTimes &times = EventTimes::instance();
-        if (!times.on || times.depth > 0)
+        if (!times.on)
             return QApplication::notify(receiver, event);
+        if (times.depth != times.base) {
+            ++times.depth;
+            const bool done = QApplication::notify(receiver, event);
+            --times.depth;
+            return done;
+        }
         ++times.depth;
         QElapsedTimer clock;
         clock.start();
         const int type = int(event->type());
-        const QString what = QStringLiteral("event %1 to %2 '%3'")
+        const QString what = QStringLiteral("events %1 to %2 '%3'")
                                  .arg(type)
                                  .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName());
         const bool done = QApplication::notify(receiver, event);
         --times.depth;
-        if (clock.nsecsElapsed() > 5000000)
-            times.inGap.push_back({clock.nsecsElapsed(), what});
+        // Events alike are summed: thousands of small ones hold the window as one long one.
+        const qint64 took = clock.nsecsElapsed();
+        auto alike = std::find_if(times.inGap.begin(), times.inGap.end(), [&](const auto &e) { return e.second == what; });
+        if (alike == times.inGap.end())
+            times.inGap.push_back({took, what});
+        else
+            alike->first += took;
         return done;
     }
 };
@@ -208,6 +222,7 @@ public:
         m_longest = 0;
         m_heldBy.clear();
         EventTimes::instance().inGap.clear();
+        EventTimes::instance().base = EventTimes::instance().depth;
         m_clock.start();
         m_timer.start();
     }
@@ -221,6 +236,10 @@ public:
         if (EventTimes::instance().on && m_longest > 50000000) {
             std::sort(m_heldBy.begin(), m_heldBy.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
             QString told;
+            qint64 inEvents = 0;
+            for (const auto &held : m_heldBy)
+                inEvents += held.first;
+            told += QStringLiteral(" %1 ms in events;").arg(double(inEvents) / 1e6, 0, 'f', 1);
             for (size_t i = 0; i < std::min<size_t>(3, m_heldBy.size()); ++i)
                 told += QStringLiteral(" %1 ms %2;").arg(double(m_heldBy[i].first) / 1e6, 0, 'f', 1).arg(m_heldBy[i].second);
             std::fprintf(stderr, "  [held %.1f ms:%s]\n", double(m_longest) / 1e6, qPrintable(told));

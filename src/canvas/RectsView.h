@@ -1369,8 +1369,10 @@ private:
     // At the release of a move, a turn or a resize: the next repaint may draw the drop from
     // the drag's pictures.
     void keepDragPicturesForDrop();
-    // Draws the next slice of the canvas drawn afresh after a drop.
-    void askSettling(const std::shared_ptr<DragPictures> &pictures);
+    // Asks for the next slice of the canvas drawn afresh after a drop, once the window has
+    // drawn what it shows and read its input again; settleSlice draws it.
+    void askSettling();
+    void settleSlice();
     // What the drag going on changes: nothing but the marks (the rubber band), objects it
     // moves or turns as one, or objects it reshapes; and which objects.
     // `turning`, when given, tells a turn (each group about its own middle) from a move.
@@ -1500,6 +1502,9 @@ private:
     AfterRepaints *m_inspectorFollow = nullptr;
     // The Geometry page follows a move (a nudge, a drag's step) the same way.
     AfterRepaints *m_geometryFollow = nullptr;
+    // The next slices of a drag's pictures and of the canvas drawn afresh after a drop.
+    AfterRepaints *m_dragSliceFollow = nullptr;
+    AfterRepaints *m_settleFollow = nullptr;
     // Whether the inspector was filled whole (selection changed) after the design last said
     // it changed: the follow-up then has nothing to add.
     bool m_inspectorFilledSinceChange = false;

@@ -24,7 +24,6 @@
 #include <QPolygonF>
 #include <QRegion>
 #include <QSet>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +39,7 @@
 #include "objects/KnobResize.h"
 #include "objects/PictureWorker.h"
 #include "objects/TextFlow.h"
+#include "platform/AfterRepaints.h"
 
 namespace quillmark {
 
@@ -512,16 +512,20 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         if (pictures.sliceAsked || !nextPart())
             return;
         pictures.sliceAsked = true;
-        QTimer::singleShot(0, this, [this, asked = std::weak_ptr<DragPictures>(m_dragPictures)] {
-            const std::shared_ptr<DragPictures> kept = asked.lock();
-            // Pictures kept for a move's drop serve that repaint alone.
-            if (!kept || kept != m_dragPictures || kept->dropped)
-                return;
-            kept->sliceAsked = false;
-            QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&scratch);
-            paintFromDragPictures(painter, visibleRegion());
-        });
+        // After the step's repaint, once the window has read its input again: a slice made
+        // in the repaint's own turn held the window for both.
+        if (!m_dragSliceFollow)
+            m_dragSliceFollow = new AfterRepaints(this, [this] {
+                const std::shared_ptr<DragPictures> kept = m_dragPictures;
+                // Pictures kept for a move's drop serve that repaint alone.
+                if (!kept || kept->dropped)
+                    return;
+                kept->sliceAsked = false;
+                QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&scratch);
+                paintFromDragPictures(painter, visibleRegion());
+            });
+        m_dragSliceFollow->request();
     };
 
     bool fresh = current();
@@ -830,7 +834,7 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         settling.layer = currentLayer();
         settling.preview = _previewMode;
         pictures.settling = std::move(settling);
-        askSettling(m_dragPictures);
+        askSettling();
     }
 
     // A move by whole pixels copies the moving pictures pixel for pixel; a turn (or a move
@@ -918,63 +922,68 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
     return true;
 }
 
-void RectsView::askSettling(const std::shared_ptr<DragPictures> &pictures)
+void RectsView::askSettling()
 {
-    QTimer::singleShot(0, this, [this, asked = std::weak_ptr<DragPictures>(pictures)] {
-        const std::shared_ptr<DragPictures> kept = asked.lock();
-        // Anything that changed meanwhile let go of the pictures: the canvas draws afresh.
-        if (!kept || kept != m_dragPictures || !kept->settling)
-            return;
-        using Stage = DragPictures::Settling::Stage;
-        DragPictures::Settling &settling = *kept->settling;
-        QElapsedTimer clock;
-        clock.start();
-        {
-            const ColorRect::ScreenDrawing screen;
-            QPainter painter(&settling.image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setTransform(kept->transform * QTransform::fromTranslate(-settling.area.x(), -settling.area.y()));
-            const QRectF dirty = kept->transform.inverted().mapRect(QRectF(settling.area));
-            while (settling.stage != Stage::Done && clock.elapsed() < SettleSliceMs) {
-                switch (settling.stage) {
-                case Stage::Under:
-                    drawUnderObjects(&painter, dirty);
-                    settling.stage = Stage::Objects;
-                    break;
-                case Stage::Objects:
-                case Stage::Marks: {
-                    const GraphicList part = settling.sorted.mid(settling.next, SettleChunk);
-                    painter.save();
-                    if (settling.stage == Stage::Objects)
-                        drawObjectsOf(&painter, dirty, part, {});
-                    else
-                        drawMarksOf(&painter, dirty, part, {});
-                    painter.restore();
-                    settling.next += SettleChunk;
-                    if (settling.next >= settling.sorted.size()) {
-                        settling.next = 0;
-                        settling.stage = settling.stage == Stage::Objects ? Stage::Veil : Stage::Over;
-                    }
-                    break;
+    if (!m_settleFollow)
+        m_settleFollow = new AfterRepaints(this, [this] { settleSlice(); });
+    m_settleFollow->request();
+}
+
+void RectsView::settleSlice()
+{
+    const std::shared_ptr<DragPictures> kept = m_dragPictures;
+    // Anything that changed meanwhile let go of the pictures: the canvas draws afresh.
+    if (!kept || !kept->settling)
+        return;
+    using Stage = DragPictures::Settling::Stage;
+    DragPictures::Settling &settling = *kept->settling;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const ColorRect::ScreenDrawing screen;
+        QPainter painter(&settling.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(kept->transform * QTransform::fromTranslate(-settling.area.x(), -settling.area.y()));
+        const QRectF dirty = kept->transform.inverted().mapRect(QRectF(settling.area));
+        while (settling.stage != Stage::Done && clock.elapsed() < SettleSliceMs) {
+            switch (settling.stage) {
+            case Stage::Under:
+                drawUnderObjects(&painter, dirty);
+                settling.stage = Stage::Objects;
+                break;
+            case Stage::Objects:
+            case Stage::Marks: {
+                const GraphicList part = settling.sorted.mid(settling.next, SettleChunk);
+                painter.save();
+                if (settling.stage == Stage::Objects)
+                    drawObjectsOf(&painter, dirty, part, {});
+                else
+                    drawMarksOf(&painter, dirty, part, {});
+                painter.restore();
+                settling.next += SettleChunk;
+                if (settling.next >= settling.sorted.size()) {
+                    settling.next = 0;
+                    settling.stage = settling.stage == Stage::Objects ? Stage::Veil : Stage::Over;
                 }
-                case Stage::Veil:
-                    drawVeil(&painter, dirty);
-                    settling.stage = Stage::Marks;
-                    break;
-                case Stage::Over:
-                    drawOverMarks(&painter, dirty);
-                    settling.stage = Stage::Done;
-                    break;
-                case Stage::Done:
-                    break;
-                }
+                break;
+            }
+            case Stage::Veil:
+                drawVeil(&painter, dirty);
+                settling.stage = Stage::Marks;
+                break;
+            case Stage::Over:
+                drawOverMarks(&painter, dirty);
+                settling.stage = Stage::Done;
+                break;
+            case Stage::Done:
+                break;
             }
         }
-        if (settling.stage == Stage::Done)
-            update(settling.area);
-        else
-            askSettling(kept);
-    });
+    }
+    if (settling.stage == Stage::Done)
+        update(settling.area);
+    else
+        askSettling();
 }
 
 } // namespace quillmark
