@@ -38,6 +38,9 @@ struct LanguageState
     // The folder those tables are read from, by system language code: looked up on the disk
     // once, not for every object an edit names its step after.
     QHash<QString, QString> tableFolders;
+    // Each table read, by system language code and table name: a command over thousands of
+    // objects names its step once for each, and the path to the table need not be made anew.
+    QHash<QString, QVariantMap> tablesByName;
     // Qt's own translations for the loaded language, installed in the application.
     std::unique_ptr<QTranslator> qtTranslations;
 };
@@ -245,6 +248,11 @@ QString localizedStringFromTable(const QString &key, const QString &table)
         return key;
     LanguageState &s = state();
     const QString code = Language::systemLanguageCode();
+    const QString byName = code + QLatin1Char('\n') + table;
+    if (auto read = s.tablesByName.constFind(byName); read != s.tablesByName.cend()) {
+        const QVariant value = read->value(key);
+        return value.typeId() == QMetaType::QString && !value.toString().isEmpty() ? value.toString() : key;
+    }
     auto known = s.tableFolders.constFind(code);
     if (known == s.tableFolders.cend()) {
         QString folder = lprojFolder(Language::folderForLanguageCode(code));
@@ -260,6 +268,7 @@ QString localizedStringFromTable(const QString &key, const QString &table)
     auto it = s.otherTables.find(path);
     if (it == s.otherTables.end())
         it = s.otherTables.insert(path, readTable(path).value_or(QVariantMap()));
+    s.tablesByName.insert(byName, *it);
     const QVariant value = it->value(key);
     if (value.typeId() != QMetaType::QString || value.toString().isEmpty())
         return key;

@@ -13,6 +13,7 @@
 #include "objects/CanvasServices.h"
 #include "objects/GeometryHelpers.h"
 #include "platform/Modifiers.h"
+#include "platform/UndoManager.h"
 #include "platform/Pen.h"
 #include "platform/UndoManager.h"
 #include "objects/KnobResize.h"
@@ -113,8 +114,9 @@ void Group::moveBy(float dx, float dy)
         // members.
         changeBounds(_bounds.translated(dx, dy));
         redisplay();
-        setActionName(localizedStringFromTable(QStringLiteral("Move Group"),
-                                               QStringLiteral("UndoStrings")));
+        // Moved with the rest of a selection, the group's own step is the selection's.
+        if (UndoManager *manager = undoManager(); manager && manager->isUndoRegistrationEnabled())
+            setActionName(localizedStringFromTable(QStringLiteral("Move Group"), QStringLiteral("UndoStrings")));
     }
 }
 

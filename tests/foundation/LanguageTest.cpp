@@ -182,6 +182,9 @@ TEST_F(LanguageTest, OtherTablesFollowTheSystemLanguageAndFallBackToTheKey)
     EXPECT_EQ(localizedStringFromTable("Duplicate", "UndoStrings"), "Duplicate");
     EXPECT_EQ(localizedStringFromTable("Labels Range", "PrintPanelAccessory"), "Labels Range");
     EXPECT_EQ(localizedStringFromTable("Move Group", "../de.lproj/UndoStrings"), "Move Group");
+    // Asked again, from the table read once.
+    EXPECT_EQ(localizedStringFromTable("Move Group", "UndoStrings"), "Gruppe bewegen");
+    EXPECT_EQ(localizedStringFromTable("Duplicate", "UndoStrings"), "Duplicate");
 
     Language::reset(fixture.root(), "zh");
     EXPECT_EQ(localizedStringFromTable("Labels Range", "PrintPanelAccessory"), "标签范围");
