@@ -1223,6 +1223,11 @@ void RectsView::rotationStep(const QPointF &point, unsigned flags)
     const QPointF c2 = aboutMiddle ? boundsForObjects().center() : QPointF();
     // Each group's turn is put back once, at the release (see registerTurnUndo).
     m_undoManager.disableUndoRegistration();
+    // The centre goes round the way the object itself turns; one turn serves every object.
+    QTransform aboutMiddleTurn;
+    aboutMiddleTurn.translate(c2.x(), c2.y());
+    aboutMiddleTurn.rotate(delta);
+    aboutMiddleTurn.translate(-c2.x(), -c2.y());
     QSet<Group *> turned;
     for (const GraphicPtr &graphic : std::as_const(_selectedObjects)) {
         Group *owner = graphic->getGroup();
@@ -1250,12 +1255,7 @@ void RectsView::rotationStep(const QPointF &point, unsigned flags)
         graphic->setAngle(float(a), false);
         if (t.rotating.size() >= 2) {
             const QPointF m = graphic->getRotatedBounds().bounds().center();
-            QTransform turn;
-            turn.translate(c2.x(), c2.y());
-            // The centre goes round the way the object itself turns.
-            turn.rotate(delta);
-            turn.translate(-c2.x(), -c2.y());
-            graphic->moveBy(turn.map(m) - m);
+            graphic->moveBy(aboutMiddleTurn.map(m) - m);
         }
     }
     m_undoManager.enableUndoRegistration();
