@@ -1,5 +1,7 @@
 #include "platform/UndoManager.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QtDebug>
 
@@ -40,6 +42,12 @@ void UndoManager::openStep()
 
 void UndoManager::scheduleEventGroupClose()
 {
+    // The window reads the presses that came together in one batch, one after another, before
+    // it returns to the loop: each press is a step of its own (three quick nudges, three Undos).
+    if (!m_watchingInput && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_watchingInput = true;
+    }
     if (m_closeScheduled)
         return;
     m_closeScheduled = true;
@@ -47,6 +55,22 @@ void UndoManager::scheduleEventGroupClose()
         m_closeScheduled = false;
         closeEventGroup();
     });
+}
+
+bool UndoManager::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (event->spontaneous() && m_eventGroupOpen)
+            closeEventGroup();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void UndoManager::closeEventGroup()

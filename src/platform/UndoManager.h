@@ -43,8 +43,11 @@ public:
     bool isRedoing() const { return m_redoing; }
 
     // Closes the step that the current event opened; runs by itself when control returns to
-    // the event loop.
+    // the event loop, or when the next key or button press comes first.
     void closeEventGroup();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void changed();
@@ -67,6 +70,8 @@ private:
     int m_explicitDepth = 0;
     bool m_eventGroupOpen = false;
     bool m_closeScheduled = false;
+    // Watching the application's input for the next press.
+    bool m_watchingInput = false;
     int m_disableCount = 0;
     bool m_undoing = false;
     bool m_redoing = false;

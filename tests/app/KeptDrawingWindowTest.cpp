@@ -991,6 +991,8 @@ TEST(KeptDrawingWindow, TextAlongAnOvalShowsEveryEditAndItsUndo)
     ASSERT_TRUE(shownOval->textStorage()->toPlainText().startsWith(QStringLiteral("Typed ")));
     EXPECT_NE(drawnAlone(*shownOval, area), opened);
     EXPECT_EQ(drawnAlone(*shownOval, area), drawnAfresh(*shownOval, area));
+    // The click beside it is a step of its own (the selection it changed), then the typing.
+    f.undo();
     f.undo();
     ASSERT_FALSE(shownOval->textStorage()->toPlainText().startsWith(QStringLiteral("Typed ")));
     EXPECT_EQ(drawnAlone(*shownOval, area), drawnAfresh(*shownOval, area));

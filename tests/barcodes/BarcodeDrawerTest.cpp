@@ -56,11 +56,11 @@ protected:
     static void choose(QComboBox *popUp, int index)
     {
         ASSERT_GE(index, 0);
+        // Chosen from the open pop-up, as a person picks an item: one choice, one step (each
+        // press of an arrow key on the closed pop-up would be a step of its own).
         popUp->setFocus();
-        while (popUp->currentIndex() < index)
-            QTest::keyClick(popUp, Qt::Key_Down);
-        while (popUp->currentIndex() > index)
-            QTest::keyClick(popUp, Qt::Key_Up);
+        popUp->setCurrentIndex(index);
+        emit popUp->activated(index);
         apptest::settle();
     }
     static void chooseType(QComboBox *popUp, int type) { choose(popUp, popUp->findData(type)); }

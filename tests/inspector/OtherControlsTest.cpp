@@ -297,8 +297,10 @@ TEST(ShapedText, TheSwitchAndTheShapeGoToPlainBoxesAndUndoAsOneStep)
     f.canvas.undo.closeEventGroup();
     EXPECT_EQ(f.canvas.undo.undoActionName(), QStringLiteral("Change Shaped Text"));
 
-    for (int i = 0; i < 4; ++i)
-        QTest::keyClick(page->pbPowerType, Qt::Key_Down);
+    // The fifth shape chosen from the open pop-up: one choice, one step (each press of an
+    // arrow key on the closed pop-up would be a step of its own).
+    page->pbPowerType->setCurrentIndex(4);
+    emit page->pbPowerType->activated(4);
     EXPECT_EQ(box->powerType(), 4);
     EXPECT_EQ(oval->powerType(), 4);
     f.canvas.undo.closeEventGroup();

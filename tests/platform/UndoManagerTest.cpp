@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
 
 #include <stdexcept>
 
@@ -92,6 +96,40 @@ TEST(UndoManager, EverythingRegisteredInOneEventIsOneStepUndoneInReverse)
     order.clear();
     undo.undo();
     EXPECT_EQ(order, (QStringList{"third", "second", "first"}));
+    EXPECT_FALSE(undo.canUndo());
+}
+
+// The window reads the key and button presses that came together, one after another, before it
+// returns to the loop: each press is a step of its own, whatever it registers.
+TEST(UndoManager, EachPressReadInOneTurnIsAStepOfItsOwn)
+{
+    UndoManager undo;
+    int value = 0;
+    struct Pressed : QWidget
+    {
+        std::function<void()> press;
+        void keyPressEvent(QKeyEvent *) override { press(); }
+        void mousePressEvent(QMouseEvent *) override { press(); }
+    } widget;
+    widget.press = [&] {
+        const int old = value;
+        undo.registerUndo([&value, old] { value = old; });
+        // A second registration of the same press joins its step.
+        undo.registerUndo([] {});
+        ++value;
+    };
+    // Three presses of a key and a click, none returning to the loop between them.
+    QTest::keyClick(&widget, Qt::Key_Right);
+    QTest::keyClick(&widget, Qt::Key_Right);
+    QTest::keyClick(&widget, Qt::Key_Right);
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(3, 3));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(value, 4);
+    for (int expected = 3; expected >= 0; --expected) {
+        ASSERT_TRUE(undo.canUndo());
+        undo.undo();
+        EXPECT_EQ(value, expected);
+    }
     EXPECT_FALSE(undo.canUndo());
 }
 
