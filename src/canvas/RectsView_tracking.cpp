@@ -1254,7 +1254,9 @@ void RectsView::rotationStep(const QPointF &point, unsigned flags)
         }
         graphic->setAngle(float(a), false);
         if (t.rotating.size() >= 2) {
-            const QPointF m = graphic->getRotatedBounds().bounds().center();
+            // An object turns about the middle of its frame, which its own turn leaves where
+            // it was: no turned outline need be made to find it.
+            const QPointF m = graphic->frameBounds().center();
             graphic->moveBy(aboutMiddleTurn.map(m) - m);
         }
     }

@@ -412,7 +412,8 @@ void GeometryPage::setObjectAngle(float degrees)
             object->setAngle(angle, true);
             if (loose.size() < 2)
                 continue;
-            const QPointF p = object->getRotatedBounds().bounds().center();
+            // The middle of its frame, about which its own turn goes.
+            const QPointF p = object->frameBounds().center();
             const QPointF turnedCentre(centre.x() + (p.x() - centre.x()) * c - (p.y() - centre.y()) * s,
                                        centre.y() + (p.x() - centre.x()) * s + (p.y() - centre.y()) * c);
             object->moveBy(turnedCentre - p);

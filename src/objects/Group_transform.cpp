@@ -71,7 +71,8 @@ void Group::setAngle(float degrees, const QPointF &centre)
     const double s = std::sin(radians);
     for (const std::shared_ptr<ColorRect> &member : std::as_const(objects)) {
         member->setAngle(member->angle() + delta, true);
-        const QPointF m = member->getRotatedBounds().bounds().center();
+        // The middle of its frame, about which its own turn goes.
+        const QPointF m = member->frameBounds().center();
         const QPointF p(centre.x() + (m.x() - centre.x()) * c - (m.y() - centre.y()) * s,
                         centre.y() + (m.x() - centre.x()) * s + (m.y() - centre.y()) * c);
         member->setFrameBounds(member->frameBounds().translated(p - m));

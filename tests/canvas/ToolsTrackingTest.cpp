@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "canvas/CanvasTestSupport.h"
@@ -266,6 +268,109 @@ TEST_F(ToolsTest, RemoveAllRectsByPageAndUndo)
     undo()->closeEventGroup();
     view()->undo();
     EXPECT_EQ(view()->getRects(), GraphicList{front});
+}
+
+// Where each object of a turned selection appears: the middle of its turned outline, read
+// apart from the frame the turn works with.
+QPointF shownMiddle(const ColorRect &object)
+{
+    return object.getRotatedBounds().bounds().center();
+}
+
+QPointF turnedBy(const QPointF &v, double degrees)
+{
+    const double r = degrees * M_PI / 180.0;
+    return QPointF(v.x() * std::cos(r) - v.y() * std::sin(r), v.x() * std::sin(r) + v.y() * std::cos(r));
+}
+
+// A selection of every kind, wide and tall, upright and turned, goes round as one rigid
+// piece whether a drag of the turning tool or its group turns it: every object is turned
+// by the same angle and the middles of any two keep their distance and their bearing
+// turned by it; Undo puts every frame and angle back.
+TEST_F(ToolsTest, EveryKindTurnedWithOthersKeepsItsPlaceAmongThem)
+{
+    GraphicList objects;
+    int n = 0;
+    // Merge fields and address blocks are registered with the database: their own tests turn them.
+    for (const QString &kind : ObjectFactory::knownKinds()) {
+        if (!ObjectFactory::isRegistered(kind))
+            continue;
+        for (const QRectF &frame : {QRectF(30, 40, 90, 20), QRectF(160, 20, 25, 70)}) {
+            GraphicPtr object = ObjectFactory::create(kind);
+            ASSERT_TRUE(object) << kind.toStdString();
+            object->setFrameBounds(frame.translated(0, 60.0 * (n % 4)));
+            object->setPageName(view()->getCurrPageName());
+            object->setObjectLayer(1);
+            object->setAngle(float(25 * (n % 3)), false);
+            view()->addGraphic(object);
+            objects.append(object);
+            ++n;
+        }
+    }
+    struct Stood
+    {
+        QRectF frame;
+        float angle;
+        QPointF middle;
+    };
+    auto standing = [&] {
+        std::vector<Stood> all;
+        for (const GraphicPtr &object : std::as_const(objects))
+            all.push_back({object->frameBounds(), object->angle(), shownMiddle(*object)});
+        return all;
+    };
+    auto wentRoundAsOne = [&](const std::vector<Stood> &before, const char *how) {
+        SCOPED_TRACE(how);
+        const double turn = double(objects[0]->angle()) - double(before[0].angle);
+        ASSERT_GT(std::fabs(std::remainder(turn, 360.0)), 1.0);
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            SCOPED_TRACE(objects[i]->className().toStdString() + " #" + std::to_string(i));
+            EXPECT_NEAR(std::remainder(double(objects[i]->angle()) - double(before[size_t(i)].angle) - turn, 360.0), 0.0, 1e-3);
+            const QPointF was = before[size_t(i)].middle - before[0].middle;
+            const QPointF now = shownMiddle(*objects[i]) - shownMiddle(*objects[0]);
+            const QPointF expected = turnedBy(was, turn);
+            EXPECT_NEAR(now.x(), expected.x(), 1e-2);
+            EXPECT_NEAR(now.y(), expected.y(), 1e-2);
+        }
+    };
+    auto putBack = [&](const std::vector<Stood> &before) {
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            SCOPED_TRACE(objects[i]->className().toStdString() + " #" + std::to_string(i));
+            const QRectF now = objects[i]->frameBounds();
+            EXPECT_NEAR(now.x(), before[size_t(i)].frame.x(), 1e-3);
+            EXPECT_NEAR(now.y(), before[size_t(i)].frame.y(), 1e-3);
+            EXPECT_NEAR(now.width(), before[size_t(i)].frame.width(), 1e-3);
+            EXPECT_NEAR(now.height(), before[size_t(i)].frame.height(), 1e-3);
+            EXPECT_NEAR(std::remainder(double(objects[i]->angle()) - double(before[size_t(i)].angle), 360.0), 0.0, 1e-3);
+        }
+    };
+
+    ASSERT_GE(objects.size(), 8);
+    view()->selectAll();
+    ASSERT_EQ(view()->selectedObjects().size(), objects.size());
+    view()->setupCurrObjectTool(RectsView::RotateTool);
+    undo()->removeAllActions();
+    const std::vector<Stood> before = standing();
+    press(QPointF(400, 100));
+    drag(QPointF(380, 160));
+    drag(QPointF(330, 230));
+    release(QPointF(330, 230));
+    undo()->closeEventGroup();
+    wentRoundAsOne(before, "a drag of the turning tool");
+    undo()->undo();
+    putBack(before);
+
+    view()->clearSelection();
+    auto group = Group::create();
+    group->addObjects(objects);
+    const std::vector<Stood> ungrouped = standing();
+    group->setAngle(group->angle() + 40.0f, QPointF(250, 150));
+    wentRoundAsOne(ungrouped, "a turn of their group about a point of its own");
+    // About that point, not only rigidly.
+    const QPointF expected = QPointF(250, 150) + turnedBy(ungrouped[0].middle - QPointF(250, 150), 40.0);
+    EXPECT_NEAR(shownMiddle(*objects[0]).x(), expected.x(), 1e-2);
+    EXPECT_NEAR(shownMiddle(*objects[0]).y(), expected.y(), 1e-2);
+    group->clear();
 }
 
 TEST_F(ToolsTest, KnobNeighbours)
