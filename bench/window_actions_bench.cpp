@@ -28,7 +28,8 @@
 // WINDOW_ACTIONS_COUNT     objects of each kind (10000); one paragraph holds ten times as many
 //                          runs, one path twenty times as many points
 // WINDOW_ACTIONS_KINDS     the kinds, by key, comma-separated (all); the four objects always
-// WINDOW_ACTIONS_FILTER    only commands whose name contains this text
+// WINDOW_ACTIONS_FILTER    only commands whose name contains this text (or one of several
+//                          separated by '|': a command in the company of others)
 // WINDOW_ACTIONS_OUT       also append the figures to this file, tab-separated
 // WINDOW_ACTIONS_TABLE     print the table of such files (comma-separated) instead of running
 // WINDOW_ACTIONS_DIR       keep the designs in this folder
@@ -1040,10 +1041,14 @@ QList<Command> windowCommands(MainWindow &window, QStringList &notControls)
     for (Command &c : commands)
         if (++seen[c.name] > 1)
             c.name += QStringLiteral(" (%1)").arg(seen[c.name]);
-    const QString filter = qEnvironmentVariable("WINDOW_ACTIONS_FILTER");
-    if (!filter.isEmpty())
+    const QStringList filters = qEnvironmentVariable("WINDOW_ACTIONS_FILTER").split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    if (!filters.isEmpty())
         commands.erase(std::remove_if(commands.begin(), commands.end(),
-                                      [&](const Command &c) { return !c.name.contains(filter, Qt::CaseInsensitive); }),
+                                      [&](const Command &c) {
+                                          return std::none_of(filters.cbegin(), filters.cend(), [&](const QString &f) {
+                                              return c.name.contains(f, Qt::CaseInsensitive);
+                                          });
+                                      }),
                        commands.end());
     return commands;
 }
