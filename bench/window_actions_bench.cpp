@@ -590,8 +590,18 @@ std::pair<double, double> measured(const std::function<void()> &call, int quietM
 }
 
 // A drag step: the move given, then turns of the event loop until the canvas has drawn it.
-double dragStep(const QPointF &to)
+// The window's own thread's processor time so far, ms: what a change of the code changes,
+// where the time the window waits is shared with the display server and the machine.
+double threadCpuMs()
 {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double dragStep(const QPointF &to, double *cpuMs = nullptr)
+{
+    const double cpuBefore = threadCpuMs();
     PaintWatch watch;
     canvas()->installEventFilter(&watch);
     Heartbeat beat;
@@ -603,6 +613,8 @@ double dragStep(const QPointF &to)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     const double ms = beat.stopMs();
     canvas()->removeEventFilter(&watch);
+    if (cpuMs)
+        *cpuMs = threadCpuMs() - cpuBefore;
     return ms;
 }
 
@@ -787,15 +799,33 @@ QList<Command> gestures()
             if (before)
                 before();
             const QPointF from = start();
+            QElapsedTimer pressed;
+            pressed.start();
+            QCoreApplication::processEvents();
+            const double pending = double(pressed.nsecsElapsed()) / 1e6;
+            pressed.start();
             sendMouse(canvas(), QEvent::MouseButtonPress, from);
             QCoreApplication::processEvents();
+            // With WINDOW_BENCH_WHY set, each part's own time: which one holds the window.
+            QString parts = QStringLiteral("pending %1, press %2").arg(pending, 0, 'f', 1).arg(double(pressed.nsecsElapsed()) / 1e6, 0, 'f', 1);
             // The steps are timed inside the command's own figure; the longest is what counts.
-            for (int i = 1; i <= 5; ++i)
-                dragStep(from + QPointF(1.5 * i, 1.0 * i));
+            for (int i = 1; i <= 5; ++i) {
+                double cpu = 0;
+                const double ms = dragStep(from + QPointF(1.5 * i, 1.0 * i), &cpu);
+                parts += QStringLiteral(", step %1 (cpu %2)").arg(ms, 0, 'f', 1).arg(cpu, 0, 'f', 1);
+            }
+            if (EventTimes::instance().on)
+                std::fprintf(stderr, "  [%s]\n", qPrintable(parts));
             return from + QPointF(7.5, 5.0);
         };
         gesture(what + QStringLiteral(": a step (longest of five) and the release"), ready, [steps] {
-            sendMouse(canvas(), QEvent::MouseButtonRelease, steps());
+            const QPointF to = steps();
+            QElapsedTimer released;
+            released.start();
+            sendMouse(canvas(), QEvent::MouseButtonRelease, to);
+            QCoreApplication::processEvents();
+            if (EventTimes::instance().on)
+                std::fprintf(stderr, "  [release %.1f]\n", double(released.nsecsElapsed()) / 1e6);
         });
         auto last = std::make_shared<QPointF>();
         gesture(what + QStringLiteral(": a step alone (longest of five)"), ready, [steps, last] { *last = steps(); });

@@ -927,6 +927,8 @@ void RectsView::startRotation(const QPointF &point)
     for (const GroupPtr &group : std::as_const(_groups))
         if (owners.contains(group.get()))
             m_tracking->turnedGroups.push_back(standing(group));
+    // Nothing has turned yet, but the whole canvas is drawn: that repaint makes the turn's
+    // pictures, and the first step only lays them down.
     update();
 }
 
@@ -1198,9 +1200,11 @@ void RectsView::rotationStep(const QPointF &point, unsigned flags)
         delta += 360.0;
     if (flags & ShiftKeyMask)
         delta = delta > 15.0 ? 15.0 : (delta < -15.0 ? -15.0 : 0.0);
-    update();
+    // No turn (the pointer went along the line, or less than a snap with Shift): the line
+    // still ends where the last turn left it, and nothing shows anew.
     if (delta == 0.0)
         return;
+    update();
     if (!t.undoGroupOpen) {
         m_undoManager.beginUndoGrouping();
         t.undoGroupOpen = true;
@@ -1214,13 +1218,17 @@ void RectsView::rotationStep(const QPointF &point, unsigned flags)
         paintFromDragPictures(painter, visibleRegion());
     }
     t.changed = true;
+    // The bounds this step leaves serve the rulers at its end and the next step's middle: each
+    // finding of them asks every object of a large selection for its turned bounds. Declared
+    // before the batch, they are let go only after its end has measured the rulers.
+    const auto stepDone = qScopeGuard([this] { m_stepSelectionBounds.reset(); });
     // Each object's turn asks for its redraw and the rulers over the whole selection: the
     // window follows once, after the last object, or a step grew with the square of them.
     const ChangeBatch batch(*this);
     // The middle of the selection, as it stands before this step, only where a turn goes
-    // about it: finding it asks every object of a large selection for its turned bounds.
+    // about it.
     const bool aboutMiddle = (flags & ShiftKeyMask) || t.rotating.size() >= 2;
-    const QPointF c2 = aboutMiddle ? boundsForObjects().center() : QPointF();
+    const QPointF c2 = aboutMiddle ? (t.moveBounds ? *t.moveBounds : boundsForObjects()).center() : QPointF();
     // Each group's turn is put back once, at the release (see registerTurnUndo).
     m_undoManager.disableUndoRegistration();
     // The centre goes round the way the object itself turns; one turn serves every object.
@@ -1262,6 +1270,10 @@ void RectsView::rotationStep(const QPointF &point, unsigned flags)
     }
     m_undoManager.enableUndoRegistration();
     t.last = point;
+    // Anything else that changes an object before the next step forgets them (see
+    // invalidateGraphic).
+    t.moveBounds = boundsForObjects(_selectedObjects);
+    m_stepSelectionBounds = t.moveBounds;
     updateRulers();
     updateObjectValues();
 }
