@@ -596,10 +596,8 @@ void RectsView::selectAll()
         addToSelection(graphic);
     if (!layer.isEmpty()) {
         notifySelectionChanged();
-        registerUndo([this, layer] {
-            for (auto it = layer.crbegin(); it != layer.crend(); ++it)
-                deselectRectUndo(*it);
-        });
+        // Redo selects them again in the order Select All took them.
+        registerUndo([this, layer] { deselectRectsUndo(layer); });
         setActionName(Language::stringForKey(QStringLiteral("Selection Change")));
     }
     m_undoManager.endUndoGrouping();
@@ -625,11 +623,8 @@ void RectsView::clearSelection()
         m_selectedSet.clear();
         // Undo brings each back under "Selection Change", the last cleared first, as one
         // step for each would: one step for all, since a click that clears thousands would
-        // otherwise register, name and report each of them.
-        registerUndo([this, cleared] {
-            for (auto it = cleared.crbegin(); it != cleared.crend(); ++it)
-                selectRectUndo(*it);
-        });
+        // otherwise register, name and report each of them, and its Redo is one too.
+        registerUndo([this, cleared] { selectRectsUndo(GraphicList(cleared.crbegin(), cleared.crend())); });
         setActionName(Language::stringForKey(QStringLiteral("Selection Change")));
         updateRulers();
         setDrawersItemsState();
