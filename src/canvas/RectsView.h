@@ -1261,6 +1261,7 @@ private:
     // The inspector shows the selection's values again once the event that changed the design
     // has been handled.
     void followDesignChange();
+    void followSelectionChange();
     void rulersChanged();
     void registerUndo(std::function<void()> inverse);
     void setActionName(const QString &name);
@@ -1500,6 +1501,7 @@ private:
     // The inspector follows a change of the design once the canvas has drawn it, in a turn of
     // the event loop of its own.
     AfterRepaints *m_inspectorFollow = nullptr;
+    AfterRepaints *m_inspectorRefresh = nullptr;
     // The Geometry page follows a move (a nudge, a drag's step) the same way.
     AfterRepaints *m_geometryFollow = nullptr;
     // The next slices of a drag's pictures and of the canvas drawn afresh after a drop.

@@ -19,7 +19,7 @@ void RectsView::setObjectInfo(CanvasInspector *inspector)
     m_objectInfo = inspector;
     if (!inspector)
         return;
-    connect(this, &RectsView::selectionChanged, this, &RectsView::refreshObjectInfo, Qt::UniqueConnection);
+    connect(this, &RectsView::selectionChanged, this, &RectsView::followSelectionChange, Qt::UniqueConnection);
     // Every change of the design, however it came (a panel, a menu, a key, Undo, Redo, another
     // control of the inspector), ends with the inspector showing the selection's values: once,
     // after the event that made it.
@@ -38,6 +38,9 @@ void RectsView::followDesignChange()
             // the change: filling them again looked at each of thousands of objects twice.
             if (!m_objectInfo || std::exchange(m_inspectorFilledSinceChange, false))
                 return;
+            // A change of the selection waiting to fill them will.
+            if (m_inspectorRefresh && m_inspectorRefresh->isPending())
+                return;
             try {
                 m_objectInfo->designChanged();
             } catch (const std::exception &e) {
@@ -46,6 +49,16 @@ void RectsView::followDesignChange()
         });
     }
     m_inspectorFollow->request();
+}
+
+// The inspector shows a new selection once the window has drawn it: filling every control
+// walks each of thousands of selected objects, and in the same turn would hold the window for
+// both (a Select All, the Undo of a click that cleared them).
+void RectsView::followSelectionChange()
+{
+    if (!m_inspectorRefresh)
+        m_inspectorRefresh = new AfterRepaints(this, [this] { refreshObjectInfo(); });
+    m_inspectorRefresh->request();
 }
 
 void RectsView::refreshObjectInfo()

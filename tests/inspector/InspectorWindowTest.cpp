@@ -81,6 +81,8 @@ TEST_F(InspectorWindow, FollowsTheSelectionAndEditsItWithUndo)
     ASSERT_NE(undo, nullptr);
     undo->trigger();
     EXPECT_EQ(box->frameBounds(), before);
+    // The fields follow once the window has drawn what Undo did.
+    apptest::settle();
     EXPECT_EQ(page->tvWidth->text(), QString::asprintf("%.2f pt", before.width()));
 
     // Moving the object on the canvas shows at once in the fields.
