@@ -2,12 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 
 #include "app/MenuValidation.h"
 #include "app/MenuValidator.h"
@@ -163,9 +161,9 @@ QMenu *CanvasCommands::buildContentMenu(QMainWindow *window, RectsView *canvas)
     // field pair is neither grouped again nor broken up, a locked object not deleted.
     QObject::connect(menu, &QMenu::aboutToShow, menu, [canvas, menu] {
         ChromeState state = chromeStateOf(*canvas);
-        const QMimeData *data = QApplication::clipboard()->mimeData();
-        state.pasteboardHasDesign = data && data->hasFormat(RectsView::pasteboardType());
-        state.pasteboardHasText = RectsView::clipboardHasText();
+        const RectsView::ClipboardKinds clipboard = RectsView::clipboardKinds();
+        state.pasteboardHasDesign = clipboard.design;
+        state.pasteboardHasText = clipboard.text;
         for (QAction *item : menu->actions()) {
             if (item->isSeparator() || item->menu())
                 continue;

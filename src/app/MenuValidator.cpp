@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QScopedValueRollback>
 #include <QToolBar>
 
@@ -55,17 +54,10 @@ MenuValidator::MenuValidator(QMainWindow *window, RectsView *canvas)
     connect(canvas, &RectsView::stockChanged, this, &MenuValidator::validate);
     connect(canvas, &RectsView::zoomValueChanged, this, &MenuValidator::validate);
     connect(canvas->undoManager(), &UndoManager::changed, this, &MenuValidator::validateSoon);
-    // Asking the clipboard may mean asking another program: it is asked when it changes.
-    auto readClipboard = [this] {
-        const QMimeData *data = QApplication::clipboard()->mimeData();
-        m_pasteboardHasDesign = data && data->hasFormat(RectsView::pasteboardType());
-        m_pasteboardHasText = RectsView::clipboardHasText();
-    };
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this, readClipboard] {
-        readClipboard();
-        validate();
-    });
-    readClipboard();
+    // Asking the clipboard may mean asking another program: it is read when it changes, first
+    // of all those told (the canvas reads it), and the items follow.
+    RectsView::clipboardKinds();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MenuValidator::validate);
     // Every menu and submenu is current when it opens.
     std::function<void(QMenu *)> watch = [this, &watch](QMenu *menu) {
         connect(menu, &QMenu::aboutToShow, this, &MenuValidator::validate);
@@ -173,8 +165,9 @@ void MenuValidator::validate()
     // Enabling an item sends events of its own: they change nothing the items show.
     const QScopedValueRollback<bool> validating(m_validating, true);
     ChromeState state = chromeStateOf(*m_canvas);
-    state.pasteboardHasDesign = m_pasteboardHasDesign;
-    state.pasteboardHasText = m_pasteboardHasText;
+    const RectsView::ClipboardKinds clipboard = RectsView::clipboardKinds();
+    state.pasteboardHasDesign = clipboard.design;
+    state.pasteboardHasText = clipboard.text;
     QList<QAction *> items;
     for (QAction *top : m_window->menuBar()->actions())
         if (QMenu *menu = top->menu())

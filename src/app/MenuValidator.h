@@ -64,8 +64,6 @@ private:
     const QEvent *m_validatedFor = nullptr;
     // The keys of every item's shortcuts, as the last validation found them.
     QSet<int> m_shortcutKeys;
-    bool m_pasteboardHasDesign = false;
-    bool m_pasteboardHasText = false;
 };
 
 } // namespace quillmark

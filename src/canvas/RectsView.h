@@ -978,8 +978,17 @@ public:
     static QString textPasteboardType();
     // Text, HTML and the archived text of a part of an object's text, for the clipboard.
     static QMimeData *mimeDataForText(const ColorRect &object, int start, int length);
-    // Whether the clipboard holds something a text can take.
+    // Whether the clipboard holds something a text can take: asked of the clipboard itself.
     static bool clipboardHasText();
+    // What the clipboard holds, as read when it last changed. Asking it may mean asking the
+    // program that copied, which can take seconds to answer or never does, the window waiting
+    // meanwhile: the menus ask these whenever they are validated or open.
+    struct ClipboardKinds
+    {
+        bool design = false;
+        bool text = false;
+    };
+    static ClipboardKinds clipboardKinds();
 
     // ---- track lists (src/database/window/RectsView_tracks.cpp) ----
     // Exactly one text box or oval is selected.

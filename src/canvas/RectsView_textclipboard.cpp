@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSet>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -255,6 +256,40 @@ bool RectsView::clipboardHasText()
     return mime && (mime->hasFormat(textPasteboardType()) || mime->hasText());
 }
 
+namespace {
+
+// Reads the clipboard once each time it changes, before those told of the change after it ask.
+class ClipboardWatch : public QObject
+{
+public:
+    explicit ClipboardWatch(QObject *parent)
+        : QObject(parent)
+    {
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardWatch::read);
+        read();
+    }
+    RectsView::ClipboardKinds kinds;
+
+private:
+    void read()
+    {
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        kinds.design = mime && mime->hasFormat(RectsView::pasteboardType());
+        kinds.text = RectsView::clipboardHasText();
+    }
+};
+
+} // namespace
+
+RectsView::ClipboardKinds RectsView::clipboardKinds()
+{
+    // Made with the application's first question and gone with the application.
+    static QPointer<ClipboardWatch> watch;
+    if (!watch && qApp)
+        watch = new ClipboardWatch(qApp);
+    return watch ? watch->kinds : ClipboardKinds();
+}
+
 std::optional<bool> RectsView::validateTextCommand(TextCommand command) const
 {
     const GraphicPtr graphic = editedObject();
@@ -267,7 +302,7 @@ std::optional<bool> RectsView::validateTextCommand(TextCommand command) const
     case TextCommand::Delete:
         return editor->cursor().hasSelection();
     case TextCommand::Paste:
-        return clipboardHasText();
+        return clipboardKinds().text;
     case TextCommand::SelectAll:
         return graphic->hasText();
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
 
@@ -309,6 +311,78 @@ TEST(WindowChrome, PasteFollowsTheToolAndTheClipboard)
     const int before = f.canvas()->getRects().size();
     QTest::keyClick(f.canvas(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.canvas()->getRects().size(), before + 1);
+}
+
+namespace {
+
+// Clipboard contents that count the questions put to them: on X11 each is put to the program
+// that copied, and waits for its answer.
+class CountingMimeData : public QMimeData
+{
+public:
+    mutable int asked = 0;
+    QStringList formats() const override
+    {
+        ++asked;
+        return QMimeData::formats();
+    }
+    bool hasFormat(const QString &type) const override
+    {
+        ++asked;
+        return QMimeData::hasFormat(type);
+    }
+};
+
+// Every menu of the menu bar and its submenus, as they open.
+void openEveryMenu(QMenu *menu)
+{
+    emit menu->aboutToShow();
+    for (QAction *item : menu->actions())
+        if (item->menu())
+            openEveryMenu(item->menu());
+    emit menu->aboutToHide();
+}
+
+} // namespace
+
+// The clipboard is read once when it changes, never again as a menu opens or the items are
+// validated after an edit, a click or a key: a program that copied and hangs would otherwise
+// hold the window at every one of them. What it holds still decides Paste.
+TEST(WindowChrome, NoMenuAsksTheClipboardAsItOpens)
+{
+    apptest::WindowFixture f(QStringLiteral("chrome-clipboard-asked"));
+    f.drawRect(QRectF(10, 10, 80, 40));
+    auto *text = new CountingMimeData;
+    text->setText(QStringLiteral("copied elsewhere"));
+    QApplication::clipboard()->setMimeData(text);
+    apptest::settle();
+    text->asked = 0;
+
+    auto openEverything = [&f] {
+        for (QAction *top : f.window->menuBar()->actions())
+            if (top->menu())
+                openEveryMenu(top->menu());
+        openEveryMenu(f.canvas()->prepareContentMenu());
+        apptest::settle();
+    };
+    f.click(QPointF(50, 30));
+    QTest::keyClick(f.canvas(), Qt::Key_Right);
+    openEverything();
+    EXPECT_EQ(text->asked, 0) << "with an object selected";
+    // While a text is edited its Paste takes the clipboard's text.
+    f.editText(QPointF(50, 30));
+    ASSERT_TRUE(f.canvas()->editedObject());
+    QTest::keyClick(f.canvas(), Qt::Key_A);
+    openEverything();
+    EXPECT_EQ(text->asked, 0) << "while a text is edited";
+    QAction *paste = f.menuItem(QStringLiteral("Edit"), QStringLiteral("Paste"));
+    ASSERT_NE(paste, nullptr);
+    EXPECT_TRUE(paste->isEnabled());
+    // A change of the clipboard is read, and followed.
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    apptest::settle();
+    openEverything();
+    EXPECT_FALSE(paste->isEnabled());
 }
 
 TEST(WindowChrome, DatabaseModeKeepsItsOwnMenusAndTheAboutItem)
