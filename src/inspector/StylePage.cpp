@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QSlider>
 
 #include <algorithm>
@@ -143,6 +144,8 @@ void StylePage::remember(const QString &key, const QVariant &value)
 
 std::shared_ptr<ColorRect> StylePage::firstStyleObject() const
 {
+    if (m_firstWhileFilling)
+        return *m_firstWhileFilling;
     for (const std::shared_ptr<ColorRect> &object : selection())
         if (object->setsInfo())
             return object;
@@ -526,6 +529,8 @@ void StylePage::updateFormatters()
 
 void StylePage::updateValues()
 {
+    m_firstWhileFilling = firstStyleObject();
+    const auto filled = qScopeGuard([this] { m_firstWhileFilling.reset(); });
     if (!selection().isEmpty()) {
         setState(bBorder, border());
         setState(bFill, fill());

@@ -5,6 +5,9 @@
 // with a tool takes, also when nothing is selected.
 #include <QColor>
 
+#include <memory>
+#include <optional>
+
 #include "inspector/InspectorPage.h"
 
 class QComboBox;
@@ -96,6 +99,9 @@ private:
     int shadowBlurBound() const;
     int foldStyleObjects(bool (ColorRect::*property)() const) const;
     std::shared_ptr<ColorRect> firstStyleObject() const;
+    // While the controls are filled: the object each of them shows, found once for all of
+    // them (a selection of thousands of merge fields holds none, and was walked once a control).
+    std::optional<std::shared_ptr<ColorRect>> m_firstWhileFilling;
     // Records a value of the last-used style.
     static void remember(const QString &key, const QVariant &value);
 };
