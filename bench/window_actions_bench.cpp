@@ -599,9 +599,13 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+void profiling(bool on);
+
 double dragStep(const QPointF &to, double *cpuMs = nullptr)
 {
     const double cpuBefore = threadCpuMs();
+    // Each step's moments too, after the command's: a step's profile alone.
+    profiling(true);
     PaintWatch watch;
     canvas()->installEventFilter(&watch);
     Heartbeat beat;
@@ -612,6 +616,7 @@ double dragStep(const QPointF &to, double *cpuMs = nullptr)
     while (!watch.painted && guard.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     const double ms = beat.stopMs();
+    profiling(false);
     canvas()->removeEventFilter(&watch);
     if (cpuMs)
         *cpuMs = threadCpuMs() - cpuBefore;
@@ -801,11 +806,15 @@ QList<Command> gestures()
             const QPointF from = start();
             QElapsedTimer pressed;
             pressed.start();
+            profiling(true);
             QCoreApplication::processEvents();
+            profiling(false);
             const double pending = double(pressed.nsecsElapsed()) / 1e6;
             pressed.start();
+            profiling(true);
             sendMouse(canvas(), QEvent::MouseButtonPress, from);
             QCoreApplication::processEvents();
+            profiling(false);
             // With WINDOW_BENCH_WHY set, each part's own time: which one holds the window.
             QString parts = QStringLiteral("pending %1, press %2").arg(pending, 0, 'f', 1).arg(double(pressed.nsecsElapsed()) / 1e6, 0, 'f', 1);
             // The steps are timed inside the command's own figure; the longest is what counts.

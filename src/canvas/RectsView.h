@@ -1358,6 +1358,10 @@ private:
     // The feedback of the drag under way and the marks of the selected groups; with `dirty`,
     // only the groups whose marks can reach into it.
     void drawTrackingFeedback(QPainter *painter, const QRectF &dirty = QRectF());
+    // The marks of the groups of `among` whose members are selected (those `only` lets
+    // through) that reach into `dirty`.
+    void drawGroupMarks(QPainter *painter, const QRectF &dirty, const GroupList &among,
+                        const std::function<bool(const Group &)> &only);
     // The layers of drawContents in their order; the objects and their marks only those
     // `drawn` takes (every one when it is empty).
     void drawUnderObjects(QPainter *painter, const QRectF &dirty);

@@ -161,6 +161,21 @@ struct RectsView::DragPictures
     QHash<const Group *, qsizetype> groupIndex;
     // The groups whose marks their pictures hold: the repaint draws them no other way.
     QSet<const Group *> groupMarks;
+    // Whether the moving marks hold those of the groups in `groupMarks` (a move, not a turn).
+    bool movesGroupMarks = false;
+    // The moving objects in the stacking order, and the groups whose marks the moving
+    // pictures hold, each with the widget pixels its drawing and marks reach as the pictures
+    // show it: a part of the moving pictures draws those reaching into it, not thousands
+    // that lie elsewhere. An unbounded reach is everywhere.
+    struct Reaching
+    {
+        QRectF reach;
+        bool everywhere = false;
+    };
+    GraphicList movingObjects;
+    std::vector<Reaching> movingReach;
+    GroupList movingGroups;
+    std::vector<Reaching> movingGroupReach;
     // The parts of the moving area whose moving pictures are made, and those of them holding
     // stand-ins (made again once the pictures made aside have come).
     QRegion moversMade;
@@ -467,6 +482,16 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         };
         const QPoint corner = pictures.movingArea.topLeft();
         const QRect local = part.translated(-corner);
+        const QRectF within(part);
+        const auto into = [&within](const DragPictures::Reaching &r) { return r.everywhere || r.reach.intersects(within); };
+        GraphicList reaching;
+        for (size_t i = 0; i < pictures.movingReach.size(); ++i)
+            if (into(pictures.movingReach[i]))
+                reaching.append(pictures.movingObjects[qsizetype(i)]);
+        GroupList reachingGroups;
+        for (size_t i = 0; i < pictures.movingGroupReach.size(); ++i)
+            if (into(pictures.movingGroupReach[i]))
+                reachingGroups.append(pictures.movingGroups[qsizetype(i)]);
         for (QImage *image : {&pictures.movers, &pictures.moverMarks}) {
             const ColorRect::ScreenDrawing screen;
             QPainter p(image);
@@ -476,10 +501,13 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
             p.setClipRect(local);
             p.setRenderHint(QPainter::Antialiasing);
             p.setTransform(toPicture * QTransform::fromTranslate(-corner.x(), -corner.y()));
-            if (image == &pictures.movers)
-                drawObjectsOf(&p, dirty, list(), loose);
-            else
-                drawMarksOf(&p, dirty, list(), changes);
+            if (image == &pictures.movers) {
+                drawObjectsOf(&p, dirty, reaching, loose);
+            } else {
+                drawMarksOf(&p, dirty, reaching, changes);
+                if (pictures.movesGroupMarks)
+                    drawGroupMarks(&p, dirty, reachingGroups, [](const Group &) { return true; });
+            }
         }
         if (onPage.isIdentity()) {
             std::vector<DragPictures::GroupPictures *> reaching;
@@ -569,9 +597,11 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
             if (motion->type() > QTransform::TxTranslate) {
                 fresh = false;
             } else {
-                for (const QRect &part : pictures.moversParts)
-                    if (missing.intersects(part) && !pictures.moversMade.contains(part))
-                        makeMoving(part, *motion);
+                // Only what the step shows: a move of a pixel or two reaches a sliver of each
+                // part round the visible one, and making them whole held the first step for
+                // all of them; the rest of each part comes aside as before.
+                for (const QRect &sliver : missing)
+                    makeMoving(sliver, *motion);
             }
         }
     }
@@ -669,6 +699,11 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         pictures.groups.clear();
         pictures.groupIndex.clear();
         pictures.groupMarks.clear();
+        pictures.movesGroupMarks = false;
+        pictures.movingObjects.clear();
+        pictures.movingReach.clear();
+        pictures.movingGroups.clear();
+        pictures.movingGroupReach.clear();
         for (const GraphicPtr &graphic : std::as_const(rects))
             pictures.places.push_back({graphic.get(), graphic->frameBounds(), graphic->angle(),
                                        graphic->flipHor() != graphic->flipVert(), changing.contains(graphic.get())});
@@ -799,6 +834,54 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
                                           QRect(QPoint(in.right() + 1, in.top()), QPoint(out.right(), in.bottom()))})
                     if (const QRect part = side & pictures.movingArea; !part.isEmpty())
                         pictures.moversParts.push_back(part);
+            }
+            // A move carries the marks of the groups it moves whole with their members, unless
+            // marks of objects left alone lie above them.
+            pictures.movesGroupMarks = !turning && pictures.marksAbove.isNull();
+            const double zoom = getZoom() > 0.0 ? getZoom() : 1.0;
+            const auto widgetReach = [&](const QRectF &onPage) {
+                DragPictures::Reaching r;
+                r.everywhere = !std::isfinite(onPage.left()) || !std::isfinite(onPage.top())
+                               || !std::isfinite(onPage.right()) || !std::isfinite(onPage.bottom());
+                if (!r.everywhere)
+                    r.reach = transform.mapRect(onPage).adjusted(-2, -2, 2, 2);
+                return r;
+            };
+            const double objectMarks = (double(ColorRect::handleWidth()) + 12.0) / zoom;
+            pictures.movingObjects.clear();
+            pictures.movingReach.clear();
+            for (const GraphicPtr &graphic : sorted) {
+                if (!changing.contains(graphic.get()))
+                    continue;
+                DragPictures::Reaching r =
+                    widgetReach(reach(*graphic).adjusted(-objectMarks, -objectMarks, objectMarks, objectMarks));
+                r.everywhere = r.everywhere || graphic->isEditingText() || graphic->isEditable1();
+                pictures.movingObjects.append(graphic);
+                pictures.movingReach.push_back(r);
+            }
+            // As the marks over everything find the groups they reach.
+            const double groupMarks = (2.0 * double(ColorRect::handleWidth()) + 12.0) / zoom;
+            const auto circled = [](const QRectF &frame) {
+                const double radius = std::hypot(frame.width(), frame.height()) / 2.0;
+                return QRectF(frame.center() - QPointF(radius, radius), QSizeF(2.0 * radius, 2.0 * radius));
+            };
+            pictures.movingGroups.clear();
+            pictures.movingGroupReach.clear();
+            for (const GroupPtr &group : std::as_const(_groups)) {
+                if (!pictures.movesGroupMarks)
+                    break;
+                const GraphicList &members = group->getObjects();
+                if (members.isEmpty() || !std::all_of(members.cbegin(), members.cend(), [&](const GraphicPtr &member) {
+                        return changing.contains(member.get()) && !member->isEditable1();
+                    }))
+                    continue;
+                pictures.groupMarks.insert(group.get());
+                QRectF onPage = circled(group->Group::bounds());
+                for (const GraphicPtr &member : members)
+                    onPage = onPage.united(circled(member->frameBounds()));
+                pictures.movingGroups.append(group);
+                pictures.movingGroupReach.push_back(
+                    widgetReach(onPage.adjusted(-groupMarks, -groupMarks, groupMarks, groupMarks)));
             }
             makeMoving(pictures.moversParts.front(), *motion);
             askSlice();

@@ -1433,6 +1433,18 @@ void RectsView::drawTrackingFeedback(QPainter *painter, const QRectF &dirty)
         painter->drawLine(m_tracking->centre, m_tracking->last);
     if (const BezierPath *path = pathInProgress(); path && !path->isEmpty())
         drawBezierWithControlPoints(painter, *path);
+    painter->restore();
+    drawGroupMarks(painter, dirty, _groups, [this](const Group &group) {
+        return !(m_groupMarksInPictures && m_groupMarksInPictures->contains(&group));
+    });
+}
+
+void RectsView::drawGroupMarks(QPainter *painter, const QRectF &dirty, const GroupList &among,
+                               const std::function<bool(const Group &)> &only)
+{
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(makePen(palette().color(QPalette::Highlight), 1.0 / std::max(getZoom(), 0.01)));
     // Every group whose members are selected shows its marks, not only the one last chosen;
     // a repaint of a part of the canvas draws those that reach into it, not thousands of
     // groups' marks wherever they lie.
@@ -1461,8 +1473,8 @@ void RectsView::drawTrackingFeedback(QPainter *painter, const QRectF &dirty)
             return true;
         return reach.intersects(dirty);
     };
-    for (const GroupPtr &group : std::as_const(_groups)) {
-        if (m_groupMarksInPictures && m_groupMarksInPictures->contains(group.get()))
+    for (const GroupPtr &group : among) {
+        if (!only(*group))
             continue;
         if (isSelectedGroup(group.get()) && isOnCurrentPageAndLayer(*group->getObjects().first()) && reaches(*group))
             group->drawSelect(painter);

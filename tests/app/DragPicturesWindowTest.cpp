@@ -503,6 +503,18 @@ TEST_F(DragPicturesWindow, GroupsTurnEachAboutItsMiddleFromTheirOwnPictures)
     canvas()->undoManager()->removeAllActions();
     const std::vector<DragPlace> before = places();
     const std::vector<GroupPlace> groupsBefore = groupPlaces();
+
+    // A move of everything carries the groups' marks in its pictures with their members,
+    // far enough that parts made aside come into view.
+    const double scale = canvas()->pageToWidget().m11();
+    const auto pixels = [scale](double x, double y) { return QPointF(x, y) / scale; };
+    const QPointF held = objects[0]->frameBounds().center();
+    drag(held, {held + pixels(2, 1), held + pixels(9, 5), held + pixels(90, 70)}, Qt::ShiftModifier, 24, 8);
+    undoOnce(before);
+    // The press on a selected object is a selection step of its own, which the Undo took back.
+    canvas()->selectAll();
+    canvas()->undoManager()->removeAllActions();
+
     std::vector<QPointF> middles;
     for (const GroupPtr &group : canvas()->groups())
         middles.push_back(group->bounds().center());
@@ -780,6 +792,7 @@ TEST_F(DragPicturesWindow, StackedFieldPairsTurnEachAboutItsMiddleDrawnDirectly)
     canvas()->undoManager()->removeAllActions();
     const std::vector<DragPlace> before = places();
     const std::vector<GroupPlace> groupsBefore = groupPlaces();
+
     std::vector<QPointF> middles;
     for (const GroupPtr &group : groups)
         middles.push_back(group->bounds().center());
