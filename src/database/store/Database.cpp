@@ -116,11 +116,8 @@ QString Database::fieldTitleAtPk(int pk)
 
 int Database::fieldTypeAtPk(int pk)
 {
-    if (Database *db = currentDatabase()) {
-        for (const tableField &field : db->fieldsStructure())
-            if (field.pk == pk)
-                return field.type;
-    }
+    if (Database *db = currentDatabase())
+        return db->fieldTypeByPk(pk);
     return 0;
 }
 
@@ -403,6 +400,10 @@ void Database::initFieldsStructure()
     // Half a field table would make a form that writes to the wrong columns.
     checkStep(rc, SQLITE_DONE, scope.connection(), "read the database");
     _fieldsStructure = fields;
+    _typeByPk.clear();
+    for (const tableField &field : std::as_const(_fieldsStructure))
+        if (!_typeByPk.contains(field.pk))
+            _typeByPk.insert(field.pk, field.type);
     settingsChanged();
 }
 

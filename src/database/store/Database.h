@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -116,6 +117,7 @@ public:
     QString fieldIdByPK(int pk) const;
     QString fieldTitleByPK(int pk) const;
     int fieldTypeByTitle(const QString &columnName) const;
+    int fieldTypeByPk(int pk) const { return _typeByPk.value(pk, 0); }
     int fieldPkByTitle(const QString &columnName) const;
     // Number of fields offered for import (flags & 2).
     int importCount() const;
@@ -279,6 +281,9 @@ private:
     QString _path;
     std::unique_ptr<DatabaseConnection> _database;
     QList<tableField> _fieldsStructure;
+    // Each field's type by its key, the first field of a key as the list gives it: every merge
+    // field asks at each drawing and measuring whether it shows a picture.
+    QHash<int, int> _typeByPk;
     QVariantMap _fieldValues;
     FindClause _searchString;
     std::optional<QList<dbBrowseField>> _browseArray;
