@@ -111,6 +111,12 @@ struct RectsView::TrackingState
     // objects it moved; none where a locked object stayed behind. Forgotten as `changing` is,
     // and when an object changes outside the move's own steps.
     std::optional<QRectF> moveBounds;
+    // What a move's corners snap to: the frames of the objects it leaves alone, found at its
+    // first step rather than by a walk of the layer at each. Forgotten as `moveBounds` is.
+    std::optional<QList<QRectF>> snapTargets;
+    // The selection's groups and loose objects a move's steps move, found at its first step.
+    // Forgotten as `changing` is.
+    std::optional<GroupedObjects> units;
     // Where the pointer was on the screen at the last step of a pan.
     QPointF screenLast;
     // The snapping the move started with, once the snapping key switched it for this move.
@@ -243,7 +249,13 @@ QRectF RectsView::boundsForObjects(const GraphicList &objects)
 void RectsView::moveSelectedGraphicsByPoint(const QPointF &delta)
 {
     const ChangeBatch batch(*this);
-    const GroupedObjects units = groupedObjects(_selectedObjects);
+    // A move drag's steps find the selection's groups once; a nudge or an Undo, each time.
+    std::optional<GroupedObjects> found;
+    if (!m_tracking || m_tracking->kind != TrackingState::Move)
+        found = groupedObjects(_selectedObjects);
+    else if (!m_tracking->units)
+        m_tracking->units = groupedObjects(_selectedObjects);
+    const GroupedObjects &units = found ? *found : *m_tracking->units;
     // The members' own setters would register the move once more; this inverse covers all.
     m_undoManager.disableUndoRegistration();
     for (Group *owner : units.groups)
@@ -940,12 +952,16 @@ void RectsView::forgetDragChanges()
         return;
     m_tracking->changing.reset();
     m_tracking->moveBounds.reset();
+    m_tracking->snapTargets.reset();
+    m_tracking->units.reset();
 }
 
 void RectsView::forgetMoveBounds()
 {
-    if (m_tracking)
+    if (m_tracking) {
         m_tracking->moveBounds.reset();
+        m_tracking->snapTargets.reset();
+    }
 }
 
 RectsView::DragChange RectsView::dragChanges(QSet<const ColorRect *> &changing, bool *turning) const
@@ -1141,7 +1157,16 @@ QPointF RectsView::processGrid(const QPointF &point, const QPointF &prev)
     // The selection's bounds are found once for the corners tried below.
     const QRectF b = boundsForObjects();
     // So are the objects the corners may snap to: each a walk of the layer.
-    const QList<QRectF> targets = guides->isUsable() && guides->isConstraining() ? guides->snapTargets() : QList<QRectF>();
+    QList<QRectF> targets;
+    if (guides->isUsable() && guides->isConstraining()) {
+        if (m_tracking && m_tracking->kind == TrackingState::Move) {
+            if (!m_tracking->snapTargets)
+                m_tracking->snapTargets = guides->snapTargets();
+            targets = *m_tracking->snapTargets;
+        } else {
+            targets = guides->snapTargets();
+        }
+    }
     auto constrainedPoint = [guides, &b, &targets](const QPointF &p) { return guides->constrainedPoint(p, b, targets); };
     // Where the pointer holds the selection, and where the selection would go.
     const QPointF off = prev - b.topLeft();
