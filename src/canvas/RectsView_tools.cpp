@@ -66,6 +66,9 @@ QString RectsView::currentObjectClass() const
 
 void RectsView::matrixFrameItem(int tag)
 {
+    // Only a path with points shows on the canvas: leaving it draws the canvas again.
+    if (pathInProgress() && !pathInProgress()->isEmpty())
+        update();
     // The field tool offers its fields in a menu; the tool changes when one is chosen.
     if (tag == FieldTool) {
         discardPathInProgress();
@@ -83,14 +86,15 @@ void RectsView::matrixFrameItem(int tag)
         pointer = BundleCursor::named(QStringLiteral("startPath"), QPoint(1, 19), Qt::CrossCursor);
     } else {
         discardPathInProgress();
+        // The canvas draws nothing by the tool: what leaving the text or the path in progress
+        // changes draws itself again, and the rest stays (a whole repaint of thousands of
+        // objects for a tool button).
         if (tag == SelectTool) {
             clearEditable();
             pointer = QCursor(Qt::ArrowCursor);
-            update();
         } else if (tag == RotateTool) {
             clearEditable();
             pointer = BundleCursor::named(QStringLiteral("rotateCursor"), QPoint(9, 9), Qt::CrossCursor);
-            update();
         } else if (tag == TextTool) {
             pointer = QCursor(Qt::IBeamCursor);
         } else {

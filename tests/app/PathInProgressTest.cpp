@@ -42,4 +42,28 @@ TEST(PathInProgress, ShowsPointsControlPointsAndHandles)
     RectsView::discardPathInProgress();
 }
 
+// Every other tool leaves the path in progress, and the screen no longer shows it; a tool
+// changed with nothing in progress leaves the screen as it was.
+TEST(PathInProgress, EveryOtherToolTakesItOffTheScreen)
+{
+    apptest::WindowFixture f(QStringLiteral("path-left"));
+    RectsView *canvas = f.canvas();
+    auto shownAt = [&](const QPointF &page) {
+        apptest::settle();
+        const QPoint at = canvas->mapTo(canvas->window(), canvas->pageToWidget().map(page).toPoint());
+        return canvas->screen()->grabWindow(canvas->window()->winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+    };
+    const QRgb empty = shownAt(QPointF(20, 30));
+    for (const int tool : {int(RectsView::SelectTool), int(RectsView::RotateTool), int(RectsView::TextTool),
+                           int(RectsView::RectTool), int(RectsView::FieldTool), int(RectsView::PathTool)}) {
+        f.tool(RectsView::PathTool)->trigger();
+        f.click(QPointF(20, 30));
+        f.click(QPointF(60, 30));
+        ASSERT_NE(qBlue(shownAt(QPointF(20, 30))), qBlue(empty)) << tool;
+        canvas->setupCurrObjectTool(tool);
+        EXPECT_EQ(shownAt(QPointF(20, 30)), empty) << tool;
+    }
+    RectsView::discardPathInProgress();
+}
+
 } // namespace
