@@ -493,21 +493,26 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
             if (into(pictures.movingGroupReach[i]))
                 reachingGroups.append(pictures.movingGroups[qsizetype(i)]);
         for (QImage *image : {&pictures.movers, &pictures.moverMarks}) {
-            const ColorRect::ScreenDrawing screen;
+            // Drawn into a picture of the part alone and copied in, not through a painter
+            // clipped to the part: clipped, each knob of thousands of marked objects is
+            // filled through all of Qt's checks rather than written straight.
+            QImage drawn = layer(QRect(QPoint(), part.size()), Qt::transparent);
+            {
+                const ColorRect::ScreenDrawing screen;
+                QPainter p(&drawn);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setTransform(toPicture * QTransform::fromTranslate(-part.x(), -part.y()));
+                if (image == &pictures.movers) {
+                    drawObjectsOf(&p, dirty, reaching, loose);
+                } else {
+                    drawMarksOf(&p, dirty, reaching, changes);
+                    if (pictures.movesGroupMarks)
+                        drawGroupMarks(&p, dirty, reachingGroups, [](const Group &) { return true; });
+                }
+            }
             QPainter p(image);
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(local, Qt::transparent);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setClipRect(local);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setTransform(toPicture * QTransform::fromTranslate(-corner.x(), -corner.y()));
-            if (image == &pictures.movers) {
-                drawObjectsOf(&p, dirty, reaching, loose);
-            } else {
-                drawMarksOf(&p, dirty, reaching, changes);
-                if (pictures.movesGroupMarks)
-                    drawGroupMarks(&p, dirty, reachingGroups, [](const Group &) { return true; });
-            }
+            p.drawImage(local.topLeft(), drawn);
         }
         if (onPage.isIdentity()) {
             std::vector<DragPictures::GroupPictures *> reaching;
@@ -928,9 +933,12 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
     std::optional<QTransform> placed;
     if (motion)
         placed = rounded(landing(*motion));
+    // A part of the repaint is drawn clipped to it; the whole of it is bounded by the repaint's
+    // own region, and a clip of the painter would only keep knobs from being written straight.
     auto live = [&](const QRect &part, const std::function<void(const QRectF &)> &draw) {
         painter.save();
-        painter.setClipRect(part);
+        if (part != area)
+            painter.setClipRect(part);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setTransform(transform);
         draw(transform.inverted().mapRect(QRectF(part)));
@@ -979,7 +987,6 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         return true;
     }
 
-    painter.setClipRect(area);
     painter.drawImage(pictures.area.topLeft(), pictures.below);
     if (placed)
         laid(pictures.movers, &DragPictures::GroupPictures::objects, &DragPictures::GroupPictures::objectsSlot,
