@@ -1261,16 +1261,22 @@ void RectsView::rotationStep(const QPointF &point, unsigned flags)
     aboutMiddleTurn.translate(c2.x(), c2.y());
     aboutMiddleTurn.rotate(delta);
     aboutMiddleTurn.translate(-c2.x(), -c2.y());
-    QSet<Group *> turned;
-    for (const GraphicPtr &graphic : std::as_const(_selectedObjects)) {
-        Group *owner = graphic->getGroup();
-        if (!owner || !owner->canSetAngle() || turned.contains(owner))
-            continue;
-        turned.insert(owner);
+    // The selection's bounds as the step leaves them, each object or group measured as soon as
+    // it has turned: what boundsForObjects finds, without a second walk of the selection.
+    QRectF area;
+    auto unite = [&area](const QRectF &r) {
+        if (r.isEmpty())
+            return;
+        area = area.isEmpty() ? r : area.united(r);
+    };
+    // The groups found at the press, each turned once.
+    for (const GroupTurn &turn : std::as_const(t.turnedGroups)) {
+        Group *owner = turn.group.get();
         if (flags & ShiftKeyMask)
             owner->setAngle(float(owner->angle() + delta), c2);
         else
             owner->setAngle(float(owner->angle() + delta));
+        unite(owner->frameBoundsRotated());
     }
     // The objects' frames are put back by one inverse each at the release (see
     // registerTurnUndo): registered at every step, an Undo of a turn of thousands replayed
@@ -1292,12 +1298,13 @@ void RectsView::rotationStep(const QPointF &point, unsigned flags)
             const QPointF m = graphic->frameBounds().center();
             graphic->moveBy(aboutMiddleTurn.map(m) - m);
         }
+        unite(graphic->frameBoundsRotated());
     }
     m_undoManager.enableUndoRegistration();
     t.last = point;
     // Anything else that changes an object before the next step forgets them (see
     // invalidateGraphic).
-    t.moveBounds = boundsForObjects(_selectedObjects);
+    t.moveBounds = area;
     m_stepSelectionBounds = t.moveBounds;
     updateRulers();
     updateObjectValues();

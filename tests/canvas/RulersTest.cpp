@@ -438,6 +438,39 @@ TEST_F(RulersTest, TheMarkersFollowEachStepOfAMove)
     }
 }
 
+// Through every step of a turn of loose objects and a group, about each one's middle or
+// with Shift about the selection's, the markers show the selection as a measure of it from
+// nothing finds it.
+TEST_F(RulersTest, TheMarkersFollowEachStepOfATurn)
+{
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        RulerCanvas c(QStringLiteral("rulers-turn-steps"));
+        c.add(QRectF(20, 30, 100, 50));
+        c.add(QRectF(200, 40, 60, 90));
+        auto member = c.add(QRectF(60, 150, 40, 20));
+        auto other = c.add(QRectF(110, 160, 50, 30));
+        c.view->clearSelection();
+        c.view->selectRect(member);
+        c.view->selectRect(other);
+        c.view->group();
+        ASSERT_EQ(c.view->groups().size(), qsizetype(1));
+        c.view->selectAll();
+        c.view->setupCurrObjectTool(RectsView::RotateTool);
+        c.press(QPointF(300, 60));
+        for (const QPointF &to : {QPointF(296, 75), QPointF(290, 92), QPointF(280, 120), QPointF(286, 101)}) {
+            c.drag(to, modifiers);
+            const QRectF measured = RectsView::boundsForObjects(c.view->selectedObjects());
+            const auto where = [&] { return ::testing::Message() << int(modifiers) << " (" << to.x() << ", " << to.y() << ")"; };
+            EXPECT_NEAR(markerAt(c.horizontal(), "Left Edge"), measured.left(), 1e-4) << where();
+            EXPECT_NEAR(markerAt(c.horizontal(), "Right Edge"), measured.right(), 1e-4) << where();
+            EXPECT_NEAR(markerAt(c.vertical(), "Top Edge"), measured.top(), 1e-4) << where();
+            EXPECT_NEAR(markerAt(c.vertical(), "Bottom Edge"), measured.bottom(), 1e-4) << where();
+        }
+        EXPECT_NE(member->angle(), 0.0f);
+        c.release(QPointF(286, 101), modifiers);
+    }
+}
+
 TEST_F(RulersTest, WithoutRulersNothingIsEchoed)
 {
     RulerCanvas c(QStringLiteral("rulers-hidden-echo"));
