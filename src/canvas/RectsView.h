@@ -1362,6 +1362,8 @@ private:
     // through) that reach into `dirty`.
     void drawGroupMarks(QPainter *painter, const QRectF &dirty, const GroupList &among,
                         const std::function<bool(const Group &)> &only);
+    // Where on the page a group's marks can reach; none when they may lie anywhere.
+    std::optional<QRectF> groupMarksReach(const Group &group) const;
     // The layers of drawContents in their order; the objects and their marks only those
     // `drawn` takes (every one when it is empty).
     void drawUnderObjects(QPainter *painter, const QRectF &dirty);

@@ -864,12 +864,6 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
                 pictures.movingObjects.append(graphic);
                 pictures.movingReach.push_back(r);
             }
-            // As the marks over everything find the groups they reach.
-            const double groupMarks = (2.0 * double(ColorRect::handleWidth()) + 12.0) / zoom;
-            const auto circled = [](const QRectF &frame) {
-                const double radius = std::hypot(frame.width(), frame.height()) / 2.0;
-                return QRectF(frame.center() - QPointF(radius, radius), QSizeF(2.0 * radius, 2.0 * radius));
-            };
             pictures.movingGroups.clear();
             pictures.movingGroupReach.clear();
             for (const GroupPtr &group : std::as_const(_groups)) {
@@ -881,12 +875,15 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
                     }))
                     continue;
                 pictures.groupMarks.insert(group.get());
-                QRectF onPage = circled(group->Group::bounds());
-                for (const GraphicPtr &member : members)
-                    onPage = onPage.united(circled(member->frameBounds()));
+                // As the marks over everything find the groups they reach.
+                const std::optional<QRectF> onPage = groupMarksReach(*group);
+                DragPictures::Reaching r;
+                if (onPage)
+                    r = widgetReach(*onPage);
+                else
+                    r.everywhere = true;
                 pictures.movingGroups.append(group);
-                pictures.movingGroupReach.push_back(
-                    widgetReach(onPage.adjusted(-groupMarks, -groupMarks, groupMarks, groupMarks)));
+                pictures.movingGroupReach.push_back(r);
             }
             makeMoving(pictures.moversParts.front(), *motion);
             askSlice();

@@ -1471,6 +1471,32 @@ void RectsView::drawTrackingFeedback(QPainter *painter, const QRectF &dirty)
     });
 }
 
+std::optional<QRectF> RectsView::groupMarksReach(const Group &group) const
+{
+    // The members' marks and the group's own knobs and rotation knob lie near the members'
+    // frames and the group's; a frame turned about its centre lies within the circle round it
+    // (found without turning anything: thousands of groups are asked). The marks keep their
+    // size on the screen.
+    const double zoom = getZoom() > 0.0 ? getZoom() : 1.0;
+    const double marks = (2.0 * double(ColorRect::handleWidth()) + 12.0) / zoom;
+    auto circled = [](const QRectF &frame) {
+        const double radius = std::hypot(frame.width(), frame.height()) / 2.0;
+        return QRectF(frame.center() - QPointF(radius, radius), QSizeF(2.0 * radius, 2.0 * radius));
+    };
+    QRectF reach = circled(group.Group::bounds());
+    for (const GraphicPtr &member : group.getObjects()) {
+        // A member being edited (a path's points and handles) is marked wherever it lies.
+        if (member->isEditable1())
+            return std::nullopt;
+        reach = reach.united(circled(member->frameBounds()));
+    }
+    reach.adjust(-marks, -marks, marks, marks);
+    if (!std::isfinite(reach.left()) || !std::isfinite(reach.top()) || !std::isfinite(reach.right())
+        || !std::isfinite(reach.bottom()))
+        return std::nullopt;
+    return reach;
+}
+
 void RectsView::drawGroupMarks(QPainter *painter, const QRectF &dirty, const GroupList &among,
                                const std::function<bool(const Group &)> &only)
 {
@@ -1480,30 +1506,11 @@ void RectsView::drawGroupMarks(QPainter *painter, const QRectF &dirty, const Gro
     // Every group whose members are selected shows its marks, not only the one last chosen;
     // a repaint of a part of the canvas draws those that reach into it, not thousands of
     // groups' marks wherever they lie.
-    const double zoom = getZoom() > 0.0 ? getZoom() : 1.0;
-    const double marks = (2.0 * double(ColorRect::handleWidth()) + 12.0) / zoom;
     auto reaches = [&](const Group &group) {
         if (dirty.isNull())
             return true;
-        // The members' marks and the group's own knobs and rotation knob lie near the
-        // members' frames and the group's; a frame turned about its centre lies within the
-        // circle round it (found without turning anything: thousands of groups are asked).
-        auto circled = [](const QRectF &frame) {
-            const double radius = std::hypot(frame.width(), frame.height()) / 2.0;
-            return QRectF(frame.center() - QPointF(radius, radius), QSizeF(2.0 * radius, 2.0 * radius));
-        };
-        QRectF reach = circled(group.Group::bounds());
-        for (const GraphicPtr &member : group.getObjects()) {
-            // A member being edited (a path's points and handles) is marked wherever it lies.
-            if (member->isEditable1())
-                return true;
-            reach = reach.united(circled(member->frameBounds()));
-        }
-        reach.adjust(-marks, -marks, marks, marks);
-        if (!std::isfinite(reach.left()) || !std::isfinite(reach.top()) || !std::isfinite(reach.right())
-            || !std::isfinite(reach.bottom()))
-            return true;
-        return reach.intersects(dirty);
+        const std::optional<QRectF> reach = groupMarksReach(group);
+        return !reach || reach->intersects(dirty);
     };
     for (const GroupPtr &group : among) {
         if (!only(*group))
