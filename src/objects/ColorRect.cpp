@@ -12,6 +12,7 @@
 
 #include "foundation/Language.h"
 #include "objects/CanvasServices.h"
+#include "objects/KnobResize.h"
 #include "objects/ObjectInfo.h"
 #include "objects/TextContainer.h"
 #include "objects/TextFlow.h"
@@ -364,10 +365,7 @@ QRectF ColorRect::frameBoundsRotated() const
     if (_angle == 0.0f)
         return _frameBounds;
     const QPointF center = _frameBounds.center();
-    QTransform turn;
-    turn.translate(center.x(), center.y());
-    turn.rotate(_angle);
-    turn.translate(-center.x(), -center.y());
+    const QTransform turn = KnobResize::turnAbout(center, double(_angle));
     const QRectF &r = _frameBounds;
     const QPointF corners[4] = {turn.map(r.topLeft()), turn.map(r.topRight()),
                                 turn.map(r.bottomRight()), turn.map(r.bottomLeft())};

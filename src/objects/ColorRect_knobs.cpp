@@ -794,10 +794,7 @@ QPointF ColorRect::knobLocation(int &knob) const
         }
     }
     const QPointF c = f.center();
-    QTransform turn;
-    turn.translate(c.x(), c.y());
-    turn.rotate(_angle);
-    turn.translate(-c.x(), -c.y());
+    const QTransform turn = KnobResize::turnAbout(c, double(_angle));
     const QPointF corners[4] = {turn.map(f.topLeft()), turn.map(f.topRight()),
                                 turn.map(f.bottomRight()), turn.map(f.bottomLeft())};
     auto better = [knob](const QPointF &candidate, const QPointF &best) {

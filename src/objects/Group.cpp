@@ -286,10 +286,7 @@ QRectF Group::membersFrame() const
     // R holds the members; a frame turned about its own centre does so when it is R moved by
     // what turning R's centre about p moves it.
     const QPointF p = _bounds.center();
-    QTransform back;
-    back.translate(p.x(), p.y());
-    back.rotate(-double(_angle));
-    back.translate(-p.x(), -p.y());
+    const QTransform back = KnobResize::turnAbout(p, -double(_angle));
     QRectF box;
     for (const std::shared_ptr<ColorRect> &member : objects)
         box = unionOf(box, back.map(member->getRotatedBounds().toPainterPath()).boundingRect());
@@ -319,11 +316,7 @@ BezierPath Group::framePath() const
     }
     if (_angle != 0.0f && !path.isEmpty()) {
         const QPointF c = path.bounds().center();
-        QTransform t;
-        t.translate(c.x(), c.y());
-        t.rotate(-double(_angle));
-        t.translate(-c.x(), -c.y());
-        path.transform(t);
+        path.transform(KnobResize::turnAbout(c, -double(_angle)));
     }
     return path;
 }

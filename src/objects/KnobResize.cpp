@@ -1,14 +1,42 @@
 #include "objects/KnobResize.h"
 
+#include <array>
+#include <limits>
+
 namespace quillmark {
 
 namespace KnobResize {
 
 QTransform turnAbout(const QPointF &center, double degrees)
 {
-    QTransform t;
-    t.translate(center.x(), center.y());
-    t.rotate(degrees);
+    // A turn of thousands of objects asks, for each of them at every step, for the sine and
+    // cosine of a few angles (each object's, and the step's): the last few angles' are kept. The
+    // transform is the one translating, turning and translating back makes, to the last bit.
+    struct Turn
+    {
+        double degrees = std::numeric_limits<double>::quiet_NaN();
+        double cos = 1.0;
+        double sin = 0.0;
+    };
+    thread_local std::array<Turn, 4> kept;
+    thread_local std::size_t next = 0;
+    const Turn *found = nullptr;
+    for (const Turn &turn : kept) {
+        if (turn.degrees == degrees) {
+            found = &turn;
+            break;
+        }
+    }
+    if (!found) {
+        QTransform turn;
+        turn.rotate(degrees);
+        Turn &slot = kept[next];
+        next = (next + 1) % kept.size();
+        slot = {degrees, turn.m11(), turn.m12()};
+        found = &slot;
+    }
+    const Turn &last = *found;
+    QTransform t(last.cos, last.sin, -last.sin, last.cos, center.x(), center.y());
     t.translate(-center.x(), -center.y());
     return t;
 }

@@ -161,6 +161,7 @@ public:
     // ---- drawing (ColorField_draw.cpp) ----
     void drawFrame(QPainter *painter, const QRectF &aRect, bool selected) override;
     BezierPath bezierPath() const override;
+    std::optional<QRectF> turnedOutlineBounds() const override;
     void drawSelect(QPainter *painter, const QRectF &aRect) override;
     void drawImage(QPainter *painter) override;
     // The rectangle the outline follows: the frame less the inset, and half the stroke.

@@ -11,6 +11,7 @@
 #include "database/store/Database.h"
 #include "database/merge/FieldPair.h"
 #include "objects/CanvasServices.h"
+#include "objects/KnobResize.h"
 #include "objects/StringLayout.h"
 #include "objects/specImage.h"
 #include "platform/Pen.h"
@@ -58,6 +59,27 @@ bool fillUprightOutline(QPainter *painter, const QRectF &rect, const QColor &col
     }
     painter->setRenderHint(QPainter::Antialiasing, smooth);
     painter->setWorldTransform(world);
+    return true;
+}
+
+// The outline of a turned rectangle a pixel wide, in plain pixel lines drawn straight onto the
+// device: a turn of thousands of pairs outlines each at every step, and smoothed lines thinner
+// than a pixel cost a fifth of the step. False when the painter cannot map to its device.
+bool strokeTurnedOutline(QPainter *painter, const QRectF &rect, const QColor &color)
+{
+    const QTransform toDevice = painter->deviceTransform();
+    if (!toDevice.isInvertible())
+        return false;
+    const QPolygonF corners = toDevice.map(QPolygonF(rect));
+    for (const QPointF &corner : corners) {
+        if (!(std::abs(corner.x()) < 1e8 && std::abs(corner.y()) < 1e8))
+            return false;
+    }
+    painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(color, 0.0));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolygon(corners);
     return true;
 }
 
@@ -176,6 +198,27 @@ BezierPath ColorField::bezierPath() const
     return path;
 }
 
+std::optional<QRectF> ColorField::turnedOutlineBounds() const
+{
+    // The outline is the rectangle outlineRect() gives: its turned corners bound it, found
+    // without making the path for each of the thousands of fields a step of a turn measures.
+    if (_angle == 0.0f)
+        return std::nullopt;
+    const QRectF r = outlineRect();
+    const QTransform turn = KnobResize::turnAbout(_frameBounds.center(), double(_angle));
+    const QPointF corners[4] = {turn.map(r.topLeft()), turn.map(QPointF(r.x() + r.width(), r.y())),
+                                turn.map(QPointF(r.x() + r.width(), r.y() + r.height())),
+                                turn.map(QPointF(r.x(), r.y() + r.height()))};
+    qreal minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
+    for (const QPointF &p : corners) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
 void ColorField::drawSelect(QPainter *painter, const QRectF &)
 {
     if (!painter || _hidden)
@@ -198,9 +241,13 @@ void ColorField::drawSelect(QPainter *painter, const QRectF &)
     }
     const double zoom = getZoom() > 0 ? getZoom() : 1.0;
     const QColor color = _isSelected ? QColor(Qt::blue) : QColor::fromRgbF(0.7f, 0.7f, 0.7f, 1.0f);
-    // The hairline is thinner than a pixel: on upright rectangles it is a pixel wide.
-    if (0.3 / zoom * std::abs(painter->deviceTransform().m11()) <= 1.0
-        && fillUprightOutline(painter, outlineRect(), color))
+    // The hairline is thinner than a pixel: it is drawn a pixel wide (the painter's state is
+    // put back as this returns).
+    const QTransform toDevice = painter->deviceTransform();
+    if (0.3 / zoom * std::abs(toDevice.m11()) <= 1.0 && fillUprightOutline(painter, outlineRect(), color))
+        return;
+    if (0.3 / zoom * std::sqrt(std::abs(toDevice.determinant())) <= 1.0
+        && strokeTurnedOutline(painter, outlineRect(), color))
         return;
     // The outline is the rectangle bezierPath() gives; drawn as one, no path is built for each
     // of the thousands a turn of many pairs outlines at every step.

@@ -16,6 +16,7 @@
 #include "database/merge/ColorField.h"
 #include "foundation/Language.h"
 #include "objects/CanvasServices.h"
+#include "objects/KnobResize.h"
 #include "platform/UndoManager.h"
 #include "platform/UndoRegistrationOff.h"
 
@@ -28,11 +29,7 @@ const QString CapitalizeTitleKey = QStringLiteral("CapitalizeTitleKey");
 
 QPointF turned(const QPointF &point, double degrees, const QPointF &centre)
 {
-    QTransform t;
-    t.translate(centre.x(), centre.y());
-    t.rotate(degrees);
-    t.translate(-centre.x(), -centre.y());
-    return t.map(point);
+    return KnobResize::turnAbout(centre, degrees).map(point);
 }
 
 // A member's turned outline's bounds; a merge field's from its frame alone, without building
@@ -437,11 +434,7 @@ QRectF GroupField::frameBoundsRotated() const
     const float a = angle();
     if (a == 0.0f)
         return frame;
-    QTransform t;
-    t.translate(frame.center().x(), frame.center().y());
-    t.rotate(a);
-    t.translate(-frame.center().x(), -frame.center().y());
-    return t.mapRect(frame);
+    return KnobResize::turnAbout(frame.center(), double(a)).mapRect(frame);
 }
 
 QPointF GroupField::rotateKnobPoint(double side) const

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "common/DrawnAtZoom.h"
@@ -22,6 +24,7 @@
 #include "database/merge/MergeFieldTool.h"
 #include "database/merge/MergeKinds.h"
 #include "objects/FakeCanvas.h"
+#include "objects/KnobResize.h"
 #include "objects/MergeSource.h"
 #include "objects/ObjectFactory.h"
 #include "platform/NotificationCenter.h"
@@ -470,6 +473,104 @@ TEST_F(ColorFieldTest, OutlineLiesInsideTheFrame)
     field->setDrawsStroke(false);
     EXPECT_EQ(field->bezierPath().bounds(), QRectF(14, 10, 92, 20));
     EXPECT_EQ(field->inset(), 4.0f);
+}
+
+// A turned field's outline: its bounds are those of the outline path turned about the frame's
+// middle, for text and picture fields, with and without a stroke, whatever the angle; its marks,
+// drawn a pixel wide straight onto the screen, lie along that outline at the zoom the canvas
+// shows.
+TEST_F(ColorFieldTest, TurnedOutlinesAreBoundedAndMarkedWhereTheyLie)
+{
+    for (const int pk : {FirstNamePk, PhotoPk}) {
+        auto field = contentsField(pk);
+        field->setSelected(true);
+        for (const bool stroked : {false, true}) {
+            field->setFrameBounds(QRectF(120, 90, 100, 24));
+            field->setDrawsStroke(stroked);
+            field->setStrokeLineWidth(3);
+            for (const float angle : {0.0f, 17.5f, 90.0f, 212.25f, 359.0f}) {
+                SCOPED_TRACE(testing::Message() << "pk " << pk << " stroke " << stroked << " angle " << angle);
+                field->setAngle(angle, true);
+                const std::optional<QRectF> bounds = field->turnedOutlineBounds();
+                if (angle == 0.0f) {
+                    EXPECT_FALSE(bounds);
+                    continue;
+                }
+                ASSERT_TRUE(bounds);
+                const QTransform turn = KnobResize::turnAbout(field->frameBounds().center(), double(angle));
+                EXPECT_EQ(*bounds, field->bezierPath().mappedBounds(turn));
+                EXPECT_TRUE(field->drawingBounds().contains(*bounds));
+
+                // The marks at 155 %: every mark pixel lies on the turned outline, within a
+                // pixel, and the outline's four corners are each marked.
+                QImage marks(400, 300, QImage::Format_RGB32);
+                marks.fill(Qt::white);
+                QPainter painter(&marks);
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.scale(1.55, 1.55);
+                field->drawSelect(&painter, QRectF());
+                painter.end();
+                QPolygonF outline;
+                for (const QPointF &corner : turn.map(QPolygonF(field->bezierPath().bounds())))
+                    outline << corner * 1.55;
+                auto distance = [&outline](const QPointF &p) {
+                    double nearest = qInf();
+                    for (int i = 0; i < 4; ++i) {
+                        const QPointF a = outline[i], b = outline[(i + 1) % 4];
+                        const QPointF ab = b - a;
+                        const double t = std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+                        const QPointF d = p - (a + t * ab);
+                        nearest = std::min(nearest, std::hypot(d.x(), d.y()));
+                    }
+                    return nearest;
+                };
+                int far = 0;
+                for (int y = 0; y < marks.height(); ++y)
+                    for (int x = 0; x < marks.width(); ++x)
+                        if (marks.pixel(x, y) != qRgb(255, 255, 255) && distance(QPointF(x + 0.5, y + 0.5)) > 1.5)
+                            ++far;
+                // The knobs of a picture field stand off the outline; a text field has none.
+                if (pk == FirstNamePk)
+                    EXPECT_EQ(far, 0);
+                for (const QPointF &corner : outline) {
+                    bool marked = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            marked = marked || (marks.valid(int(corner.x()) + dx, int(corner.y()) + dy)
+                                                && marks.pixel(int(corner.x()) + dx, int(corner.y()) + dy) != qRgb(255, 255, 255));
+                    EXPECT_TRUE(marked) << corner.x() << "," << corner.y();
+                }
+            }
+            field->setAngle(0.0f, true);
+        }
+    }
+}
+
+// The turn about a point, kept for the last few angles, is the transform translating, turning
+// and translating back makes, to the last bit, however the angles asked for follow each other.
+TEST_F(ColorFieldTest, TurnsAboutAPointAreExactForEveryAngleInAnyOrder)
+{
+    const double angles[] = {0.0, 17.5, -17.5, 90.0, 180.0, 270.0, 33.3, 1e-9, 359.99, 720.0, -90.0, 17.5};
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < int(std::size(angles)); ++i) {
+            // Each angle in its turn, then again after another: the kept ones are found.
+            for (const double degrees : {angles[i], angles[(i * 7 + round) % std::size(angles)], angles[i]}) {
+                const QPointF centre(13.25 * i - 40.0, 7.5 * round + 0.125);
+                QTransform expected;
+                expected.translate(centre.x(), centre.y());
+                expected.rotate(degrees);
+                expected.translate(-centre.x(), -centre.y());
+                const QTransform turn = KnobResize::turnAbout(centre, degrees);
+                const qreal got[] = {turn.m11(), turn.m12(), turn.m13(), turn.m21(), turn.m22(),
+                                     turn.m23(), turn.m31(), turn.m32(), turn.m33()};
+                const qreal want[] = {expected.m11(), expected.m12(), expected.m13(), expected.m21(), expected.m22(),
+                                      expected.m23(), expected.m31(), expected.m32(), expected.m33()};
+                for (int k = 0; k < 9; ++k)
+                    EXPECT_EQ(got[k], want[k]) << degrees << " element " << k;
+                EXPECT_EQ(turn.type(), expected.type()) << degrees;
+            }
+        }
+    }
 }
 
 TEST_F(ColorFieldTest, PictureFields)
