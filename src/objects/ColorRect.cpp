@@ -364,19 +364,7 @@ QRectF ColorRect::frameBoundsRotated() const
 {
     if (_angle == 0.0f)
         return _frameBounds;
-    const QPointF center = _frameBounds.center();
-    const QTransform turn = KnobResize::turnAbout(center, double(_angle));
-    const QRectF &r = _frameBounds;
-    const QPointF corners[4] = {turn.map(r.topLeft()), turn.map(r.topRight()),
-                                turn.map(r.bottomRight()), turn.map(r.bottomLeft())};
-    qreal minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
-    for (const QPointF &p : corners) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    return KnobResize::mappedCornersBounds(_frameBounds, KnobResize::turnAbout(_frameBounds.center(), double(_angle)));
 }
 
 void ColorRect::setFrameBounds(const QRectF &given)

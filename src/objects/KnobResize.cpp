@@ -1,5 +1,6 @@
 #include "objects/KnobResize.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -39,6 +40,22 @@ QTransform turnAbout(const QPointF &center, double degrees)
     QTransform t(last.cos, last.sin, -last.sin, last.cos, center.x(), center.y());
     t.translate(-center.x(), -center.y());
     return t;
+}
+
+QRectF mappedCornersBounds(const QRectF &r, const QTransform &turn)
+{
+    // The corners in the order an outline path has them.
+    const QPointF corners[4] = {turn.map(r.topLeft()), turn.map(QPointF(r.x() + r.width(), r.y())),
+                                turn.map(QPointF(r.x() + r.width(), r.y() + r.height())),
+                                turn.map(QPointF(r.x(), r.y() + r.height()))};
+    qreal minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
+    for (const QPointF &p : corners) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
 }
 
 QPointF knobPosition(const QRectF &f, int knob)

@@ -12,6 +12,9 @@ namespace KnobResize {
 
 // Turns about `center` by `degrees`, clockwise on the y-down page for positive angles.
 QTransform turnAbout(const QPointF &center, double degrees);
+// The bounds of the rectangle's four corners mapped by `turn`: those of its outline so turned,
+// found without making the outline (thousands of objects are measured at each step of a turn).
+QRectF mappedCornersBounds(const QRectF &rect, const QTransform &turn);
 // Knobs 1 2 3 across the top, 4 and 5 the middle of the sides, 6 7 8 across the bottom.
 QPointF knobPosition(const QRectF &frame, int knob);
 inline bool isLeftKnob(int knob) { return knob == 1 || knob == 4 || knob == 6; }

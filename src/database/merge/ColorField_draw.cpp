@@ -204,19 +204,7 @@ std::optional<QRectF> ColorField::turnedOutlineBounds() const
     // without making the path for each of the thousands of fields a step of a turn measures.
     if (_angle == 0.0f)
         return std::nullopt;
-    const QRectF r = outlineRect();
-    const QTransform turn = KnobResize::turnAbout(_frameBounds.center(), double(_angle));
-    const QPointF corners[4] = {turn.map(r.topLeft()), turn.map(QPointF(r.x() + r.width(), r.y())),
-                                turn.map(QPointF(r.x() + r.width(), r.y() + r.height())),
-                                turn.map(QPointF(r.x(), r.y() + r.height()))};
-    qreal minX = corners[0].x(), maxX = minX, minY = corners[0].y(), maxY = minY;
-    for (const QPointF &p : corners) {
-        minX = std::min(minX, p.x());
-        maxX = std::max(maxX, p.x());
-        minY = std::min(minY, p.y());
-        maxY = std::max(maxY, p.y());
-    }
-    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    return KnobResize::mappedCornersBounds(outlineRect(), KnobResize::turnAbout(_frameBounds.center(), double(_angle)));
 }
 
 void ColorField::drawSelect(QPainter *painter, const QRectF &)
