@@ -64,7 +64,8 @@ bool fillUprightOutline(QPainter *painter, const QRectF &rect, const QColor &col
 
 // The outline of a turned rectangle a pixel wide, in plain pixel lines drawn straight onto the
 // device: a turn of thousands of pairs outlines each at every step, and smoothed lines thinner
-// than a pixel cost a fifth of the step. False when the painter cannot map to its device.
+// than a pixel took more than half of the marks' time. False when the painter cannot map to its
+// device.
 bool strokeTurnedOutline(QPainter *painter, const QRectF &rect, const QColor &color)
 {
     const QTransform toDevice = painter->deviceTransform();
