@@ -624,13 +624,18 @@ void KeptPicture::fillInBands(QPainter *painter, const QRectF &rect, const QColo
 
 void KeptPicture::drawImageInBands(QPainter *painter, const QRectF &target, const QImage &image)
 {
+    drawImageInBands(painter, target, image, QRectF(image.rect()));
+}
+
+void KeptPicture::drawImageInBands(QPainter *painter, const QRectF &target, const QImage &image, const QRectF &source)
+{
     const QTransform device = painter->deviceTransform();
     const QRectF onDevice = device.mapRect(target.normalized());
     if (!drawnInBands(painter, device, onDevice)) {
-        painter->drawImage(target, image);
+        painter->drawImage(target, image, source);
         return;
     }
-    throughDeviceBands(painter, device, onDevice, [&] { painter->drawImage(target, image); });
+    throughDeviceBands(painter, device, onDevice, [&] { painter->drawImage(target, image, source); });
 }
 
 const KeptPicture::Picture *KeptPicture::wholePictureOf(const Subject &subject, bool sameFrame) const
@@ -656,8 +661,22 @@ void KeptPicture::drawStretched(QPainter *painter, const Placement &where, const
     const Key &k = kept.key;
     const double fx = subject.frameSize.width() / k.subject.frameSize.width();
     const double fy = subject.frameSize.height() / k.subject.frameSize.height();
-    const QRectF target(where.corner.x() + k.part.x() / k.sx * fx, where.corner.y() + k.part.y() / k.sy * fy,
-                        k.part.width() / k.sx * fx, k.part.height() / k.sy * fy);
+    QRectF target(where.corner.x() + k.part.x() / k.sx * fx, where.corner.y() + k.part.y() / k.sy * fy,
+                  k.part.width() / k.sx * fx, k.part.height() / k.sy * fy);
+    QRectF source(kept.image.rect());
+    if (subject.frameSize != k.subject.frameSize) {
+        // Its margins (a line's width, a shadow) stretch too, though the drawing's do not: the
+        // part past the area the drawing now reaches is left out. A path made twenty times
+        // taller stretched a hairline's margin twenty times over, each stand-in six times the
+        // pixels its share of a repaint allowed.
+        const QRectF shown = target & where.area;
+        if (shown.isEmpty())
+            return;
+        const double px = source.width() / target.width(), py = source.height() / target.height();
+        source = QRectF((shown.x() - target.x()) * px, (shown.y() - target.y()) * py, shown.width() * px,
+                        shown.height() * py);
+        target = shown;
+    }
     if (smooth && kept.image.depth() == 8 && kept.fullColour.isNull())
         kept.fullColour = kept.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage &image = smooth && kept.image.depth() == 8 ? kept.fullColour : kept.image;
@@ -671,7 +690,7 @@ void KeptPicture::drawStretched(QPainter *painter, const Placement &where, const
     // the resampling, and thousands of turned objects are laid down at each repaint.
     painter->setRenderHint(QPainter::Antialiasing, false);
     // Thousands stand in at once after a resize or a turn of them all.
-    drawImageInBands(painter, target, image);
+    drawImageInBands(painter, target, image, source);
     painter->setRenderHints(painter->renderHints() ^ hintsBefore, false);
     painter->setRenderHints(hintsBefore, true);
 }

@@ -130,6 +130,8 @@ public:
     // of whole device rows is drawn through a clip to it. Other than raster pixels, the
     // picture is drawn whole.
     static void drawImageInBands(QPainter *painter, const QRectF &target, const QImage &image);
+    // The part `source` of the picture, as drawImage draws it.
+    static void drawImageInBands(QPainter *painter, const QRectF &target, const QImage &image, const QRectF &source);
 
     KeptPicture() = default;
     // A picture still being made is no longer wanted.

@@ -252,6 +252,33 @@ TEST(ManyObjectsDrawing, AResizedPathStandsInStretchedOnlyWithinItsShareOfARepai
         QCoreApplication::processEvents();
         EXPECT_LE(apart(exact, drawn(*path, true)).ink, 0.05);
     }
+
+    // A stroked path made twenty times taller or wider: its stand-in covers the drawing, and
+    // its margins are not stretched with the frame past where the drawing may reach.
+    canvas.objects = 10000;
+    const QRectF thin(60.0, 40.0, 1.4, 1.5);
+    for (const QRectF &grown : {QRectF(60.0, 40.0, 1.4, 29.8), QRectF(60.0, 40.0, 29.8, 1.5)}) {
+        auto path = ColorPath::create(thin);
+        path->setBezierPath(zigzag(thin));
+        path->setDrawsStroke(true);
+        path->setStrokeLineWidth(2.0f);
+        path->setStrokeColor(QColor(20, 60, 200));
+        path->setMainView(&canvas);
+        (void)drawn(*path, true);
+        PictureWorker::waitUntilDone();
+        QCoreApplication::processEvents();
+
+        path->setFrameBounds(grown);
+        const std::optional<QRect> reach = inked(drawn(*path, false));
+        const std::optional<QRect> meanwhile = inked(drawn(*path, true));
+        ASSERT_TRUE(reach && meanwhile);
+        // Within the margin the drawing may reach (its line's joins), not the frame's stretch
+        // of it.
+        EXPECT_TRUE(reach->adjusted(-12, -12, 12, 12).contains(*meanwhile)) << "stand-in past the drawing";
+        EXPECT_TRUE(meanwhile->adjusted(-2, -2, 2, 2).contains(*reach)) << "stand-in short of the drawing";
+        PictureWorker::waitUntilDone();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST(ManyObjectsDrawing, PathsPastTheBudgetOfTheirPicturesAreDrawnDirectlyUntilOneGoes)
