@@ -232,8 +232,16 @@ void MenuValidator::validateSoon()
     // well: each walks the whole selection.
     if (!m_soon)
         m_soon = new AfterRepaints(this, [this] {
-            if (m_pending)
-                validate();
+            if (!m_pending)
+                return;
+            // Each step of a drag changes the design, and each validation walks the whole
+            // selection (a tenth of a step of 20,000 merge fields): the items follow once the
+            // button is let go, which asks again.
+            if (m_canvas->isTracking()) {
+                m_pending = false;
+                return;
+            }
+            validate();
         });
     m_soon->request();
 }

@@ -657,6 +657,18 @@ TEST(WindowChrome, ItemsAfterEachEditAreWhatAFreshValidationGives)
     ASSERT_TRUE(f.canvas()->selectedObjects().isEmpty());
     expectFresh("a click on the empty canvas");
 
+    // A drag whose steps each change the design: the items follow once the button is let go.
+    const QRectF before = f.canvas()->getRects().value(1)->frameBounds();
+    f.mouse(QEvent::MouseButtonPress, QPointF(75, 20));
+    for (int step = 1; step <= 3; ++step) {
+        f.mouse(QEvent::MouseMove, QPointF(75 + 5 * step, 20 + 8 * step));
+        apptest::settle();
+    }
+    f.mouse(QEvent::MouseButtonRelease, QPointF(90, 44));
+    apptest::settle();
+    ASSERT_NE(f.canvas()->getRects().value(1)->frameBounds(), before);
+    expectFresh("a drag");
+
     // Everything deleted: nothing left to select.
     QTest::keyClick(f.canvas(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(f.canvas()->selectedObjects().size(), 3);
