@@ -33,6 +33,7 @@
 #include "common/FifoRelease.h"
 #include "common/TestPrompts.h"
 #include "common/TestSupport.h"
+#include "database/merge/ColorField.h"
 #include "database/store/Database.h"
 #include "database/window/DatabaseFieldsView.h"
 #include "database/window/DatabaseModeSwitch.h"
@@ -179,6 +180,10 @@ TEST_F(DatabaseModeWindow, ADesignOpensWithItsDatabaseAndRecordOrSaysTheDatabase
         auto box = ColorRect::create(QRectF(10, 10, 40, 20));
         box->setPageName(canvas->getCurrPageName());
         canvas->addGraphic(box);
+        auto field = ColorField::create(QRectF(10, 40, 120, 20));
+        field->setPageName(canvas->getCurrPageName());
+        canvas->addGraphic(field);
+        field->setFieldPk(1);
         canvas->wasChanged(true);
     };
     const QString dir = qmtest::freshDir(QStringLiteral("design-database"));
@@ -223,8 +228,10 @@ TEST_F(DatabaseModeWindow, ADesignOpensWithItsDatabaseAndRecordOrSaysTheDatabase
     ASSERT_EQ(prompts->count(qmtest::TestPrompts::Alert), 1);
     EXPECT_EQ(prompts->last().title, QString::fromUtf8("The database \u201cTeam\u201d of this design cannot be found."));
     EXPECT_TRUE(prompts->last().message.contains(team)) << prompts->last().message.toStdString();
-    EXPECT_EQ(canvas->getRects().size(), 1);
+    EXPECT_EQ(canvas->getRects().size(), 2);
     EXPECT_EQ(editor->database()->path(), club);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(canvas->isChanged()) << "a design opened without its database was marked changed";
 }
 
 // A design whose database has a FIFO beside it, where SQLite looks for its rollback journal,
