@@ -229,18 +229,24 @@ TEST(ManyObjectsDrawing, AResizedPathStandsInStretchedOnlyWithinItsShareOfARepai
                 inkedPixels += qGreen(image.pixel(x, y)) < 250;
         return double(inkedPixels) / double(inside.width() * inside.height());
     };
-    for (const int objects : {500, 10000}) {
-        SCOPED_TRACE(std::to_string(objects) + " objects");
-        canvas.objects = objects;
+    // A path of `frame` on the screen with its picture made.
+    auto pictured = [&canvas](const QRectF &frame, const std::function<void(ColorPath &)> &look) {
         auto path = ColorPath::create(frame);
         path->setBezierPath(zigzag(frame));
-        path->setDrawsFill(true);
-        path->setFillColor(QColor(200, 60, 40));
+        look(*path);
         path->setMainView(&canvas);
         (void)drawn(*path, true);
         PictureWorker::waitUntilDone();
         QCoreApplication::processEvents();
-
+        return path;
+    };
+    for (const int objects : {500, 10000}) {
+        SCOPED_TRACE(std::to_string(objects) + " objects");
+        canvas.objects = objects;
+        auto path = pictured(frame, [](ColorPath &p) {
+            p.setDrawsFill(true);
+            p.setFillColor(QColor(200, 60, 40));
+        });
         path->setFrameBounds(resized);
         const QImage exact = drawn(*path, false);
         const QImage meanwhile = drawn(*path, true);
@@ -258,16 +264,11 @@ TEST(ManyObjectsDrawing, AResizedPathStandsInStretchedOnlyWithinItsShareOfARepai
     canvas.objects = 10000;
     const QRectF thin(60.0, 40.0, 1.4, 1.5);
     for (const QRectF &grown : {QRectF(60.0, 40.0, 1.4, 29.8), QRectF(60.0, 40.0, 29.8, 1.5)}) {
-        auto path = ColorPath::create(thin);
-        path->setBezierPath(zigzag(thin));
-        path->setDrawsStroke(true);
-        path->setStrokeLineWidth(2.0f);
-        path->setStrokeColor(QColor(20, 60, 200));
-        path->setMainView(&canvas);
-        (void)drawn(*path, true);
-        PictureWorker::waitUntilDone();
-        QCoreApplication::processEvents();
-
+        auto path = pictured(thin, [](ColorPath &p) {
+            p.setDrawsStroke(true);
+            p.setStrokeLineWidth(2.0f);
+            p.setStrokeColor(QColor(20, 60, 200));
+        });
         path->setFrameBounds(grown);
         const std::optional<QRect> reach = inked(drawn(*path, false));
         const std::optional<QRect> meanwhile = inked(drawn(*path, true));
