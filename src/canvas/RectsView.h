@@ -32,6 +32,7 @@
 #include "objects/CanvasServices.h"
 #include "objects/RunaroundIndex.h"
 #include "platform/BezierPath.h"
+#include "platform/LaterFreeing.h"
 #include "platform/RulerView.h"
 #include "platform/UndoManager.h"
 #include "stock/StockCanvas.h"
@@ -1663,6 +1664,8 @@ private:
     ColorRect *singlePlainTextBox() const;
     void setOvalText(const GraphicPtr &graphic, float degrees, int flip, const QString &actionName);
     bool runTablePanel(int *rows, int *columns);
+    // Declared last, so that what it still holds goes before anything else of the canvas.
+    LaterFreeing m_laterFreeing;
 };
 
 } // namespace quillmark

@@ -569,9 +569,11 @@ bool RectsView::open(const QString &path)
         return false;
     const ChangeBatch batch(*this);
 
-    m_undoManager.removeAllActions();
+    // The design that goes is freed once Open is over, its history first (as for New).
+    m_laterFreeing.take(m_undoManager.removeAllActions());
     m_undoManager.disableUndoRegistration();
     clearSelection();
+    m_laterFreeing.take(GraphicList(rects));
     removeAllRects();
     for (const GroupPtr &group : std::as_const(_groups))
         group->clear();
@@ -902,7 +904,10 @@ void RectsView::emptyNewDoc()
     m_groupsMayNest = false;
     for (const GraphicPtr &graphic : std::as_const(rects))
         graphic->unlink();
-    rects.clear();
+    // The design that goes is freed once New is over, its history first: what the history holds
+    // of the design is then let go of a box at a time, not all in one of its steps.
+    m_laterFreeing.take(m_undoManager.removeAllActions());
+    m_laterFreeing.take(std::move(rects));
     _selectedTemplates.clear();
     _previewMode = false;
     _pNonPrnLabel = QByteArray(std::max(0, int(_tlabel.num_label)) * std::max(0, int(_tlabel.num_downlabel)), '\0');
@@ -922,7 +927,7 @@ void RectsView::emptyNewDoc()
         rebuildPageSegments(); // they follow the draw-by-type box just set
     changeLabelDescription();
     // A new design starts without the history of the one it replaces.
-    m_undoManager.removeAllActions();
+    m_laterFreeing.take(m_undoManager.removeAllActions());
     wasChanged(false);
     setFilePath(QString());
     emit stockChanged();

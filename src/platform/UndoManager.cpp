@@ -251,18 +251,29 @@ bool UndoManager::isUndoRegistrationEnabled() const
     return m_disableCount == 0;
 }
 
-void UndoManager::removeAllActions()
+std::vector<std::function<void()>> UndoManager::removeAllActions()
 {
+    std::vector<std::function<void()>> held;
+    const auto hand = [&held](std::vector<std::function<void()>> &inverses) {
+        for (std::function<void()> &inverse : inverses)
+            held.push_back(std::move(inverse));
+        inverses.clear();
+    };
+    for (Step &step : m_undoStack)
+        hand(step.inverses);
+    for (Step &step : m_redoStack)
+        hand(step.inverses);
     m_undoStack.clear();
     m_redoStack.clear();
     if (m_open)
-        m_open->inverses.clear();
+        hand(m_open->inverses);
     if (!m_undoing && !m_redoing) {
         m_open.reset();
         m_explicitDepth = 0;
         m_eventGroupOpen = false;
     }
     emit changed();
+    return held;
 }
 
 } // namespace quillmark

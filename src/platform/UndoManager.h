@@ -38,7 +38,9 @@ public:
     void enableUndoRegistration();
     bool isUndoRegistrationEnabled() const;
 
-    void removeAllActions();
+    // Forgets every step, handing back what the steps held for the caller to let go of when it
+    // suits: dropped at once, a long history of a large design holds up the window.
+    std::vector<std::function<void()>> removeAllActions();
     bool isUndoing() const { return m_undoing; }
     bool isRedoing() const { return m_redoing; }
 

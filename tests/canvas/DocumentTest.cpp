@@ -1,6 +1,7 @@
 // The design document: its stored form read by an independent reader, reopening, damaged and
 // misnamed files, failed writes, New and the clipboard.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,10 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "canvas/CanvasTestSupport.h"
 #include "common/TestPrompts.h"
@@ -145,18 +150,46 @@ TEST_F(DocumentTest, ReopensToTheSameDesignWithAnEmptyHistory)
     EXPECT_EQ(view()->windowTitleText(), QStringLiteral("Quillmark::Untitled"));
 
     ASSERT_TRUE(view()->open(path));
-    const GraphicList after = view()->getRects();
-    ASSERT_EQ(after.size(), before.size());
-    for (int i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(after[i]->frameBounds(), before[i]->frameBounds()) << i;
-        EXPECT_EQ(after[i]->fillColor(), before[i]->fillColor()) << i;
+    {
+        const GraphicList after = view()->getRects();
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i]->frameBounds(), before[i]->frameBounds()) << i;
+            EXPECT_EQ(after[i]->fillColor(), before[i]->fillColor()) << i;
+        }
+        ASSERT_EQ(view()->groups().size(), 1);
+        EXPECT_EQ(view()->groups().first()->getObjects(), (GraphicList{after[0], after[1]}));
     }
-    ASSERT_EQ(view()->groups().size(), 1);
-    EXPECT_EQ(view()->groups().first()->getObjects(), (GraphicList{after[0], after[1]}));
     EXPECT_FALSE(view()->isChanged());
     EXPECT_FALSE(view()->undoManager()->canUndo());
     EXPECT_EQ(view()->getFilePath(), path);
     EXPECT_TRUE(RectsView::recentDocuments().contains(path));
+
+    // The design an Open or a New replaces is freed once the command is over, with what its
+    // history holds: a deleted object and the objects of an edit.
+    const auto replacedIsFreed = [this](const std::function<void()> &replace) {
+        std::vector<std::weak_ptr<ColorRect>> design;
+        for (const GraphicPtr &graphic : view()->getRects())
+            design.push_back(graphic);
+        view()->selectAll();
+        view()->moveSelectedGraphicsByPoint(QPointF(3, 4));
+        view()->undoManager()->closeEventGroup();
+        view()->selectRect(view()->getRects().last());
+        view()->delete_();
+        view()->undoManager()->closeEventGroup();
+        replace();
+        const auto freed = [&design] {
+            return std::all_of(design.cbegin(), design.cend(), [](const auto &graphic) { return graphic.expired(); });
+        };
+        for (int turn = 0; turn < 100 && !freed(); ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(freed());
+    };
+    replacedIsFreed([&] { ASSERT_TRUE(view()->open(path)); });
+    replacedIsFreed([&] {
+        prompts->queueAlert(Prompts::SecondButton);
+        ASSERT_TRUE(view()->newDocument());
+    });
 }
 
 TEST_F(DocumentTest, BadFilesShowTheOpenAlertAndLeaveTheDesign)
