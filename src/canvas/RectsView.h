@@ -1664,7 +1664,7 @@ private:
     ColorRect *singlePlainTextBox() const;
     void setOvalText(const GraphicPtr &graphic, float degrees, int flip, const QString &actionName);
     bool runTablePanel(int *rows, int *columns);
-    // Declared last, so that what it still holds goes before anything else of the canvas.
+    // What the canvas and its history let go of in bulk.
     LaterFreeing m_laterFreeing;
 };
 

@@ -570,7 +570,7 @@ bool RectsView::open(const QString &path)
     const ChangeBatch batch(*this);
 
     // The design that goes is freed once Open is over, its history first (as for New).
-    m_laterFreeing.take(m_undoManager.removeAllActions());
+    m_undoManager.removeAllActions();
     m_undoManager.disableUndoRegistration();
     clearSelection();
     m_laterFreeing.take(GraphicList(rects));
@@ -906,7 +906,7 @@ void RectsView::emptyNewDoc()
         graphic->unlink();
     // The design that goes is freed once New is over, its history first: what the history holds
     // of the design is then let go of a box at a time, not all in one of its steps.
-    m_laterFreeing.take(m_undoManager.removeAllActions());
+    m_undoManager.removeAllActions();
     m_laterFreeing.take(std::move(rects));
     _selectedTemplates.clear();
     _previewMode = false;
@@ -927,7 +927,7 @@ void RectsView::emptyNewDoc()
         rebuildPageSegments(); // they follow the draw-by-type box just set
     changeLabelDescription();
     // A new design starts without the history of the one it replaces.
-    m_laterFreeing.take(m_undoManager.removeAllActions());
+    m_undoManager.removeAllActions();
     wasChanged(false);
     setFilePath(QString());
     emit stockChanged();

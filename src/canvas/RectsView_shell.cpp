@@ -52,6 +52,7 @@ RectsView::RectsView(QWidget *parent)
     , m_bounds(-100.0, -100.0, 0.0, 0.0)
 {
     sharedView = this;
+    m_undoManager.setLaterFreeing(&m_laterFreeing);
     setFocusPolicy(Qt::StrongFocus);
     // The pointer follows knobs and objects while no button is held.
     setMouseTracking(true);
@@ -76,6 +77,9 @@ RectsView::~RectsView()
         ObjectTextEditor::end();
     if (m_viewport)
         m_viewport->removeEventFilter(this);
+    // What waits to be freed goes while the canvas is still whole.
+    m_undoManager.setLaterFreeing(nullptr);
+    m_laterFreeing.freeAll();
     // The objects outlive the canvas only through undo inverses; they must not reach it.
     for (const GraphicPtr &graphic : rects)
         graphic->setMainView(nullptr);

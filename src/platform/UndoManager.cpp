@@ -1,5 +1,7 @@
 #include "platform/UndoManager.h"
 
+#include "platform/LaterFreeing.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -23,7 +25,7 @@ void UndoManager::registerUndo(std::function<void()> inverse)
         return;
     const bool capturing = m_undoing || m_redoing;
     if (!capturing)
-        m_redoStack.clear();
+        forget(m_redoStack);
     if (!m_open) {
         openStep();
         m_eventGroupOpen = true;
@@ -251,29 +253,29 @@ bool UndoManager::isUndoRegistrationEnabled() const
     return m_disableCount == 0;
 }
 
-std::vector<std::function<void()>> UndoManager::removeAllActions()
+void UndoManager::forget(std::vector<Step> &steps)
 {
-    std::vector<std::function<void()>> held;
-    const auto hand = [&held](std::vector<std::function<void()>> &inverses) {
-        for (std::function<void()> &inverse : inverses)
-            held.push_back(std::move(inverse));
-        inverses.clear();
-    };
-    for (Step &step : m_undoStack)
-        hand(step.inverses);
-    for (Step &step : m_redoStack)
-        hand(step.inverses);
-    m_undoStack.clear();
-    m_redoStack.clear();
-    if (m_open)
-        hand(m_open->inverses);
+    if (m_freeing)
+        for (Step &step : steps)
+            m_freeing->take(std::move(step.inverses));
+    steps.clear();
+}
+
+void UndoManager::removeAllActions()
+{
+    forget(m_undoStack);
+    forget(m_redoStack);
+    if (m_open) {
+        if (m_freeing)
+            m_freeing->take(std::move(m_open->inverses));
+        m_open->inverses.clear();
+    }
     if (!m_undoing && !m_redoing) {
         m_open.reset();
         m_explicitDepth = 0;
         m_eventGroupOpen = false;
     }
     emit changed();
-    return held;
 }
 
 } // namespace quillmark

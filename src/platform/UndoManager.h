@@ -8,6 +8,8 @@
 
 namespace quillmark {
 
+class LaterFreeing;
+
 // The application's undo model. Callers register the inverse of each change; whatever is
 // registered while one user event is handled becomes one step, and what an undo registers
 // in turn becomes the matching redo step.
@@ -38,9 +40,11 @@ public:
     void enableUndoRegistration();
     bool isUndoRegistrationEnabled() const;
 
-    // Forgets every step, handing back what the steps held for the caller to let go of when it
-    // suits: dropped at once, a long history of a large design holds up the window.
-    std::vector<std::function<void()>> removeAllActions();
+    void removeAllActions();
+    // What the steps held when they are forgotten (every step, or the redo steps a new change
+    // ends) is freed there, in slices: dropped at once, the history of a large design holds up
+    // the window. It must outlive this manager's use.
+    void setLaterFreeing(LaterFreeing *freeing) { m_freeing = freeing; }
     bool isUndoing() const { return m_undoing; }
     bool isRedoing() const { return m_redoing; }
 
@@ -65,6 +69,7 @@ private:
     void closeStep();
     void scheduleEventGroupClose();
     void runStep(Step step, bool undoing);
+    void forget(std::vector<Step> &steps);
 
     std::vector<Step> m_undoStack;
     std::vector<Step> m_redoStack;
@@ -77,6 +82,7 @@ private:
     int m_disableCount = 0;
     bool m_undoing = false;
     bool m_redoing = false;
+    LaterFreeing *m_freeing = nullptr;
 };
 
 } // namespace quillmark
