@@ -1666,6 +1666,8 @@ private:
     bool runTablePanel(int *rows, int *columns);
     // What the canvas and its history let go of in bulk.
     LaterFreeing m_laterFreeing;
+    // Objects that leave for good, a design that New or Open replaces.
+    void freeLater(GraphicList &&graphics);
 };
 
 } // namespace quillmark

@@ -573,7 +573,7 @@ bool RectsView::open(const QString &path)
     m_undoManager.removeAllActions();
     m_undoManager.disableUndoRegistration();
     clearSelection();
-    m_laterFreeing.take(GraphicList(rects));
+    freeLater(GraphicList(rects));
     removeAllRects();
     for (const GroupPtr &group : std::as_const(_groups))
         group->clear();
@@ -885,6 +885,13 @@ bool RectsView::saveDocumentAs()
 
 // ---- New and Open ----
 
+void RectsView::freeLater(GraphicList &&graphics)
+{
+    for (const GraphicPtr &graphic : std::as_const(graphics))
+        graphic->leaveForGood();
+    m_laterFreeing.take(std::move(graphics));
+}
+
 bool RectsView::newDocument()
 {
     if (!askToSaveChanges())
@@ -907,7 +914,7 @@ void RectsView::emptyNewDoc()
     // The design that goes is freed once New is over, its history first: what the history holds
     // of the design is then let go of a box at a time, not all in one of its steps.
     m_undoManager.removeAllActions();
-    m_laterFreeing.take(std::move(rects));
+    freeLater(std::move(rects));
     _selectedTemplates.clear();
     _previewMode = false;
     _pNonPrnLabel = QByteArray(std::max(0, int(_tlabel.num_label)) * std::max(0, int(_tlabel.num_downlabel)), '\0');

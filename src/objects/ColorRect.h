@@ -396,6 +396,9 @@ public:
     void setTextLink(ColorRect *other, bool next);
     // Takes the object's box out of a shared chain; a box alone stays as it is.
     void unlink();
+    // The object has left the design for good and only waits to be freed: it follows the
+    // record no longer.
+    void leaveForGood() { stopObservingRecordChanges(); }
     // Where a box stood in the chain it was taken out of, so that undo can put it back.
     struct TextChainPlace
     {
