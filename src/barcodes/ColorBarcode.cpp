@@ -71,7 +71,7 @@ void ColorBarcode::initBarcode()
 
 std::shared_ptr<ColorBarcode> ColorBarcode::create(const QRectF &frame)
 {
-    return std::make_shared<ColorBarcode>(frame);
+    return makeFreedInTurn<ColorBarcode>(frame);
 }
 
 QString ColorBarcode::className() const
@@ -81,7 +81,7 @@ QString ColorBarcode::className() const
 
 std::shared_ptr<ColorRect> ColorBarcode::newInstance() const
 {
-    return std::make_shared<ColorBarcode>();
+    return makeFreedInTurn<ColorBarcode>();
 }
 
 void ColorBarcode::copyValues(ColorRect &target) const

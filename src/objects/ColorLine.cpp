@@ -62,13 +62,13 @@ void ColorLine::setLineDefaults()
 
 std::shared_ptr<ColorLine> ColorLine::create(const QRectF &frame)
 {
-    return std::make_shared<ColorLine>(frame);
+    return makeFreedInTurn<ColorLine>(frame);
 }
 
 void ColorLine::registerKind()
 {
     ObjectFactory::registerClass(QStringLiteral("ColorLine"),
-                                 [] { return std::make_shared<ColorLine>(); });
+                                 [] { return makeFreedInTurn<ColorLine>(); });
 }
 
 QString ColorLine::className() const
@@ -78,7 +78,7 @@ QString ColorLine::className() const
 
 std::shared_ptr<ColorRect> ColorLine::newInstance() const
 {
-    return std::make_shared<ColorLine>();
+    return makeFreedInTurn<ColorLine>();
 }
 
 void ColorLine::copyValues(ColorRect &target) const

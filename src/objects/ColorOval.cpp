@@ -168,13 +168,13 @@ ColorOval::~ColorOval()
 
 std::shared_ptr<ColorOval> ColorOval::create(const QRectF &frame)
 {
-    return std::make_shared<ColorOval>(frame);
+    return makeFreedInTurn<ColorOval>(frame);
 }
 
 void ColorOval::registerKind()
 {
     ObjectFactory::registerClass(QStringLiteral("ColorOval"),
-                                 [] { return std::make_shared<ColorOval>(); });
+                                 [] { return makeFreedInTurn<ColorOval>(); });
 }
 
 QString ColorOval::className() const
@@ -184,7 +184,7 @@ QString ColorOval::className() const
 
 std::shared_ptr<ColorRect> ColorOval::newInstance() const
 {
-    return std::make_shared<ColorOval>();
+    return makeFreedInTurn<ColorOval>();
 }
 
 void ColorOval::initContainer()

@@ -110,13 +110,13 @@ ColorPath::~ColorPath()
 
 std::shared_ptr<ColorPath> ColorPath::create(const QRectF &frame)
 {
-    return std::make_shared<ColorPath>(frame);
+    return makeFreedInTurn<ColorPath>(frame);
 }
 
 void ColorPath::registerKind()
 {
     ObjectFactory::registerClass(QStringLiteral("ColorPath"),
-                                 [] { return std::make_shared<ColorPath>(); });
+                                 [] { return makeFreedInTurn<ColorPath>(); });
 }
 
 QString ColorPath::className() const
@@ -126,7 +126,7 @@ QString ColorPath::className() const
 
 std::shared_ptr<ColorRect> ColorPath::newInstance() const
 {
-    return std::make_shared<ColorPath>();
+    return makeFreedInTurn<ColorPath>();
 }
 
 void ColorPath::copyValues(ColorRect &target) const

@@ -95,7 +95,7 @@ ColorRect::~ColorRect()
 
 std::shared_ptr<ColorRect> ColorRect::create(const QRectF &frame)
 {
-    return std::make_shared<ColorRect>(frame);
+    return makeFreedInTurn<ColorRect>(frame);
 }
 
 QString ColorRect::className() const
@@ -105,7 +105,7 @@ QString ColorRect::className() const
 
 std::shared_ptr<ColorRect> ColorRect::newInstance() const
 {
-    return std::make_shared<ColorRect>();
+    return makeFreedInTurn<ColorRect>();
 }
 
 std::shared_ptr<ColorRect> ColorRect::copy() const

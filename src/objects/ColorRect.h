@@ -30,6 +30,7 @@
 #include "objects/PictureCopy.h"
 #include "objects/PictureWorker.h"
 #include "platform/BezierPath.h"
+#include "platform/LaterFreeing.h"
 #include "platform/Shadow.h"
 
 class QPainter;

@@ -55,7 +55,7 @@ std::shared_ptr<ColorRect> ObjectFactory::create(const QString &name)
 void registerObjectKinds()
 {
     ObjectFactory::registerClass(QStringLiteral("ColorRect"),
-                                 [] { return std::make_shared<ColorRect>(); });
+                                 [] { return makeFreedInTurn<ColorRect>(); });
     ColorLine::registerKind();
     ColorOval::registerKind();
     ColorPath::registerKind();

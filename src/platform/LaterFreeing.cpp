@@ -4,6 +4,19 @@
 
 namespace quillmark {
 
+namespace {
+
+// The slice under way on this thread, and since when.
+thread_local LaterFreeing *sliceUnderWay = nullptr;
+thread_local const QElapsedTimer *sliceStarted = nullptr;
+
+} // namespace
+
+LaterFreeing *LaterFreeing::overdueSlice()
+{
+    return sliceUnderWay && sliceStarted->elapsed() >= SliceMs ? sliceUnderWay : nullptr;
+}
+
 LaterFreeing::LaterFreeing()
 {
     m_timer.setSingleShot(true);
@@ -38,11 +51,15 @@ void LaterFreeing::freeSlice()
 {
     QElapsedTimer slice;
     slice.start();
+    sliceUnderWay = this;
+    sliceStarted = &slice;
     while (!m_items.empty() && slice.elapsed() < SliceMs) {
         std::shared_ptr<void> item = std::move(m_items.front());
         m_items.pop_front();
         item.reset();
     }
+    sliceUnderWay = nullptr;
+    sliceStarted = nullptr;
     start();
 }
 

@@ -31,6 +31,21 @@ public:
         start();
     }
     qsizetype pending() const { return qsizetype(m_items.size()); }
+
+    // Deletes `object` at once; but inside a slice whose time is up, on its thread, it is queued
+    // behind the rest: one step of a history can hold the last of 10,000 objects, and freeing
+    // that step frees them all. The deleter of what `makeFreedInTurn` makes.
+    template<class T>
+    static void dispose(T *object)
+    {
+        if (LaterFreeing *slice = overdueSlice()) {
+            // Waiting, it answers nothing: what it would reach may be freed meanwhile.
+            if constexpr (requires { object->leaveForGood(); })
+                object->leaveForGood();
+            slice->m_items.push_back(std::shared_ptr<T>(object));
+        } else
+            delete object;
+    }
     // Frees at once what is left.
     void freeAll();
 
@@ -50,9 +65,17 @@ private:
     }
     void start();
     void freeSlice();
+    static LaterFreeing *overdueSlice();
 
     std::deque<std::shared_ptr<void>> m_items;
     QTimer m_timer;
 };
+
+// A shared object whose deletion a LaterFreeing can put off (see `LaterFreeing::dispose`).
+template<class T, class... Args>
+std::shared_ptr<T> makeFreedInTurn(Args &&...args)
+{
+    return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T *object) { LaterFreeing::dispose(object); });
+}
 
 } // namespace quillmark

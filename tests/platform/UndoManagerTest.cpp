@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/LaterFreeing.h"
 #include "platform/UndoManager.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <stdexcept>
 
@@ -30,6 +33,22 @@ struct Value
         value = v;
     }
 };
+
+// An object slow to free, and a step holding some that its undo hands on to its redo.
+struct Slow
+{
+    int *freed;
+    ~Slow()
+    {
+        QTest::qSleep(8);
+        ++*freed;
+    }
+};
+
+void holdIn(UndoManager &undo, std::vector<std::shared_ptr<Slow>> held)
+{
+    undo.registerUndo([&undo, held] { holdIn(undo, held); });
+}
 
 } // namespace
 
@@ -288,6 +307,40 @@ TEST(UndoManager, RemoveAllActionsForgetsEverything)
     v.set(8);
     undo.undo();
     EXPECT_EQ(v.value, 7);
+}
+
+// What the history forgets (every step, or the redo steps a new change ends) is freed in the
+// window's turns after the command, not inside it; one step holding many objects is spread
+// over several turns; each object is freed once.
+TEST(UndoManager, WhatItForgetsIsFreedInTurnsAfterTheCommand)
+{
+    for (const bool byNewChange : {false, true}) {
+        SCOPED_TRACE(byNewChange ? "redo steps ended by a new change" : "every step forgotten");
+        LaterFreeing freeing;
+        UndoManager undo;
+        undo.setLaterFreeing(&freeing);
+        int freed = 0;
+        {
+            std::vector<std::shared_ptr<Slow>> held;
+            for (int i = 0; i < 10; ++i)
+                held.push_back(makeFreedInTurn<Slow>(&freed));
+            holdIn(undo, std::move(held));
+            undo.closeEventGroup();
+        }
+        if (byNewChange) {
+            undo.undo();
+            undo.registerUndo([] {});
+        } else {
+            undo.removeAllActions();
+        }
+        EXPECT_EQ(freed, 0);
+        QCoreApplication::processEvents();
+        EXPECT_GT(freed, 0);
+        EXPECT_LT(freed, 10);
+        for (int turn = 0; turn < 50 && freeing.pending() > 0; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(freed, 10);
+    }
 }
 
 TEST(UndoManager, ReportsWhetherItIsUndoingOrRedoing)

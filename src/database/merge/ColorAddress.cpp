@@ -104,12 +104,12 @@ ColorAddress::~ColorAddress()
 
 std::shared_ptr<ColorAddress> ColorAddress::create(const QRectF &frame)
 {
-    return std::make_shared<ColorAddress>(frame);
+    return makeFreedInTurn<ColorAddress>(frame);
 }
 
 void ColorAddress::registerKind()
 {
-    ObjectFactory::registerClass(QStringLiteral("ColorAddress"), [] { return std::make_shared<ColorAddress>(); });
+    ObjectFactory::registerClass(QStringLiteral("ColorAddress"), [] { return makeFreedInTurn<ColorAddress>(); });
 }
 
 QString ColorAddress::className() const
@@ -119,7 +119,7 @@ QString ColorAddress::className() const
 
 std::shared_ptr<ColorRect> ColorAddress::newInstance() const
 {
-    return std::make_shared<ColorAddress>();
+    return makeFreedInTurn<ColorAddress>();
 }
 
 void ColorAddress::copyValues(ColorRect &target) const

@@ -186,7 +186,7 @@ ColorField::~ColorField()
 
 std::shared_ptr<ColorField> ColorField::create(const QRectF &frame)
 {
-    return std::make_shared<ColorField>(frame);
+    return makeFreedInTurn<ColorField>(frame);
 }
 
 QString ColorField::className() const
@@ -196,7 +196,7 @@ QString ColorField::className() const
 
 std::shared_ptr<ColorRect> ColorField::newInstance() const
 {
-    return std::make_shared<ColorField>();
+    return makeFreedInTurn<ColorField>();
 }
 
 void ColorField::copyValues(ColorRect &target) const

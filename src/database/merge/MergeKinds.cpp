@@ -14,7 +14,7 @@ namespace quillmark {
 
 void registerMergeKinds()
 {
-    ObjectFactory::registerClass(QStringLiteral("ColorField"), [] { return std::make_shared<ColorField>(); });
+    ObjectFactory::registerClass(QStringLiteral("ColorField"), [] { return makeFreedInTurn<ColorField>(); });
     ColorAddress::registerKind();
     TextAttachmentCell::registerKind();
     registerGroupFieldKind();
