@@ -1133,6 +1133,10 @@ void RectsView::cut()
 {
     if (_selectedObjects.isEmpty())
         return;
+    // A copy and a delete, answering as one command, as Duplicate does: a copy that used all
+    // the time a command keeps the window before its panel, and a delete after it, held the
+    // window past half a second.
+    const WindowAnswering::Command command(this, WindowAnswering::PanelAfterMs / 2);
     // Given up while copied, nothing goes.
     if (!copy())
         return;
