@@ -97,6 +97,7 @@ WindowAnswering::Command::~Command()
 WindowAnswering::~WindowAnswering()
 {
     m_panel.reset();
+    m_keysBack.reset();
     answeringNow = m_outer;
 }
 
@@ -118,6 +119,7 @@ bool WindowAnswering::now(qsizetype done)
         return true;
     }
     if (!m_panel) {
+        m_keysBack.emplace();
         m_panel = std::make_unique<QProgressDialog>(m_doing,
                                                     Language::stringForKey(QStringLiteral("Cancel")), 0,
                                                     int(std::min<qsizetype>(m_steps, INT_MAX)), m_window);

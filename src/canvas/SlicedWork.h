@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "objects/ColorRect.h"
+#include "platform/KeysBackAfterPanel.h"
 #include "platform/PropertyList.h"
 
 class QProgressDialog;
@@ -87,6 +88,7 @@ private:
     bool m_cancelled = false;
     QElapsedTimer m_slice;
     QElapsedTimer m_started;
+    std::optional<KeysBackAfterPanel> m_keysBack;
     std::unique_ptr<QProgressDialog> m_panel;
 };
 

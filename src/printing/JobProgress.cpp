@@ -29,9 +29,7 @@ JobProgress::~JobProgress()
     if (!m_panel)
         return;
     m_panel.reset();
-    // Keys typed next go where they went before the job, not to a window left inactive.
-    if (m_active && m_active->isVisible())
-        m_active->activateWindow();
+    m_keysBack.reset();
 }
 
 std::function<QString(qsizetype)> JobProgress::printingPages(qsizetype pages)
@@ -47,7 +45,7 @@ bool JobProgress::answer(qsizetype done)
     if (!m_panel && m_started.elapsed() < ShowAfterMs)
         return true;
     if (!m_panel) {
-        m_active = QApplication::activeWindow();
+        m_keysBack.emplace();
         m_panel = std::make_unique<QProgressDialog>(QString(), localizedString("Cancel"), 0,
                                                     int(std::min<qsizetype>(m_steps, std::numeric_limits<int>::max())),
                                                     m_parent);

@@ -5,7 +5,6 @@
 // gives the job up. Before the panel shows no event is handled, so that nothing but the panel
 // may reach the window while the job runs.
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -13,7 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include "platform/KeysBackAfterPanel.h"
 
 class QProgressDialog;
 class QWidget;
@@ -48,9 +50,8 @@ private:
     std::function<QString(qsizetype)> m_text;
     QElapsedTimer m_started;
     QElapsedTimer m_slice;
+    std::optional<KeysBackAfterPanel> m_keysBack;
     std::unique_ptr<QProgressDialog> m_panel;
-    // The window that was active when the panel showed: it is again once the panel goes.
-    QPointer<QWidget> m_active;
 };
 
 // Runs `work` on a thread of its own while the window's thread calls `answer` between short

@@ -24,6 +24,7 @@
 #include "database/store/DatabaseError.h"
 #include "foundation/Language.h"
 #include "objects/ColorRect.h"
+#include "platform/KeysBackAfterPanel.h"
 #include "platform/PrintInfo.h"
 #include "platform/Prompts.h"
 #include "platform/UserDefaults.h"
@@ -369,6 +370,7 @@ int RectsView::exportSequentialFiles(const QString &chosenPath, int formatTag, i
     auto labelNumber = [](int k) { return k - 1; };
 
     // Long runs show how far they are and can be stopped; what is written stays.
+    const KeysBackAfterPanel keysBack;
     QProgressDialog progress(Language::stringForKey(QStringLiteral("Exporting labels...")),
                              Language::stringForKey(QStringLiteral("Cancel")), 0, count, window());
     progress.setWindowModality(Qt::WindowModal);

@@ -22,6 +22,7 @@
 
 #include "barcodes/ColorBarcode.h"
 #include "foundation/Language.h"
+#include "platform/KeysBackAfterPanel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PrintInfo.h"
 #include "platform/PrintPanels.h"
@@ -458,6 +459,7 @@ std::optional<int> RectsView::recordsBarcodesCannotEncode(const QList<qint32> &r
     // records are checked in short slices, and once the first slice has not finished the
     // check, a window-modal progress panel shows (it also keeps the user's hands off the
     // design meanwhile) whose Cancel gives up the print.
+    std::optional<KeysBackAfterPanel> keysBack;
     std::unique_ptr<QProgressDialog> progress;
     QElapsedTimer slice;
     slice.start();
@@ -474,6 +476,7 @@ std::optional<int> RectsView::recordsBarcodesCannotEncode(const QList<qint32> &r
         if (slice.elapsed() < SliceMs)
             continue;
         if (!progress) {
+            keysBack.emplace();
             progress = std::make_unique<QProgressDialog>(translated(QStringLiteral("Checking the records' barcodes...")),
                                                          translated(QStringLiteral("Cancel")), 0,
                                                          int(recordKeys.size()), window());

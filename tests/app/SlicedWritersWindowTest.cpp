@@ -93,6 +93,7 @@ void openEveryKind(apptest::WindowFixture &f, const QString &dir)
 }
 
 // Presses the Cancel of every progress panel that shows while `giveUp` is set; counts panels.
+// Each panel takes the keys, as a window system without a window manager gives them to it.
 struct PanelWatch
 {
     bool giveUp = false;
@@ -105,6 +106,7 @@ struct PanelWatch
             for (QWidget *widget : QApplication::topLevelWidgets())
                 if (auto *progress = qobject_cast<QProgressDialog *>(widget); progress && progress->isVisible()) {
                     ++panels;
+                    progress->activateWindow();
                     if (giveUp)
                         progress->cancel();
                 }
@@ -206,14 +208,26 @@ TEST(SlicedWritersWindow, WritersInSlicesWriteWhatOneGoWritesAndGivingUpLeavesAl
     for (const QString &command : {QStringLiteral("Copy"), QStringLiteral("Duplicate"), QStringLiteral("Replicate"),
                                    QStringLiteral("Cut")}) {
         SCOPED_TRACE(command.toStdString());
+        const int panels = watch.panels;
         f.trigger(QStringLiteral("Edit"), command);
         apptest::settle();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("held"));
         EXPECT_EQ(canvas->getRects().size(), count);
         // The canvas held while the panel showed is drawn again.
         EXPECT_TRUE(canvas->updatesEnabled());
+        // And the keys typed next reach the window again.
+        EXPECT_GT(watch.panels, panels);
+        EXPECT_EQ(QApplication::activeWindow(), f.window.get());
     }
     watch.giveUp = false;
+    // Let run, Cut too gives the keys back.
+    f.trigger(QStringLiteral("Edit"), QStringLiteral("Cut"));
+    apptest::settle();
+    EXPECT_TRUE(canvas->getRects().isEmpty());
+    EXPECT_EQ(QApplication::activeWindow(), f.window.get());
+    f.trigger(QStringLiteral("Edit"), QStringLiteral("Undo Cut"));
+    ASSERT_EQ(canvas->getRects().size(), count);
+    f.trigger(QStringLiteral("Edit"), QStringLiteral("Select All"));
     f.trigger(QStringLiteral("Edit"), QStringLiteral("Copy"));
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(mime && mime->hasFormat(RectsView::pasteboardType()));
