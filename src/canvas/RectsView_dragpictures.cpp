@@ -709,31 +709,42 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         pictures.movingReach.clear();
         pictures.movingGroups.clear();
         pictures.movingGroupReach.clear();
-        for (const GraphicPtr &graphic : std::as_const(rects))
+        qsizetype stillCount = 0;
+        for (const GraphicPtr &graphic : std::as_const(rects)) {
+            const bool changes = changing.contains(graphic.get());
+            stillCount += changes ? 0 : 1;
             pictures.places.push_back({graphic.get(), graphic->frameBounds(), graphic->angle(),
-                                       graphic->flipHor() != graphic->flipVert(), changing.contains(graphic.get())});
+                                       graphic->flipHor() != graphic->flipVert(), changes});
+        }
         const GraphicList &sorted = list();
-        // The objects left alone between the lowest and the highest changing one.
+        // The objects left alone between the lowest and the highest changing one; the reach of
+        // each changing one, found once for every use below (each is a walk over thousands).
         qsizetype first = -1;
         qsizetype last = -1;
+        std::vector<std::optional<QRectF>> reaches(size_t(sorted.size()));
         for (qsizetype i = 0; i < sorted.size(); ++i) {
-            if (changing.contains(sorted[i].get())) {
+            if (stillCount == 0 || changing.contains(sorted[i].get())) {
                 if (first < 0)
                     first = i;
                 last = i;
                 const QRectF r = reach(*sorted[i]);
+                reaches[size_t(i)] = r;
                 pictures.moversReach = pictures.moversReach.isNull() ? r : pictures.moversReach.united(r);
             }
         }
         // Their marks reach further, by as much on the screen whatever the zoom.
         const double marks = (double(ColorRect::handleWidth()) + 12.0) / (getZoom() > 0.0 ? getZoom() : 1.0);
-        for (qsizetype i = first + 1; first >= 0 && i < last; ++i)
+        for (qsizetype i = first + 1; stillCount > 0 && first >= 0 && i < last; ++i)
             if (!changing.contains(sorted[i].get()))
                 pictures.between.push_back(reach(*sorted[i]).adjusted(-marks, -marks, marks, marks));
+        // With everything changing (a drag of everything), no object is left alone to draw
+        // into the still pictures, and none is looked for among thousands.
         QHash<const ColorRect *, qsizetype> order;
-        order.reserve(sorted.size());
-        for (qsizetype i = 0; i < sorted.size(); ++i)
-            order.insert(sorted[i].get(), i);
+        if (stillCount > 0) {
+            order.reserve(sorted.size());
+            for (qsizetype i = 0; i < sorted.size(); ++i)
+                order.insert(sorted[i].get(), i);
+        }
         const auto still = [&changing](const ColorRect &g) { return !changing.contains(&g); };
         const auto stillBelow = [&](const ColorRect &g) { return still(g) && (first < 0 || order.value(&g) < first); };
         const auto stillAbove = [&](const ColorRect &g) { return still(g) && first >= 0 && order.value(&g) > first; };
@@ -741,7 +752,8 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         pictures.below = layer(visible, palette().color(QPalette::Window));
         paintInto(pictures.below, visible, [&](QPainter *p, const QRectF &dirty) {
             drawUnderObjects(p, dirty);
-            drawObjectsOf(p, dirty, sorted, stillBelow);
+            if (stillCount > 0)
+                drawObjectsOf(p, dirty, sorted, stillBelow);
             // The band changes no object: the veil lies over them all.
             if (marksOnly)
                 drawVeil(p, dirty);
@@ -749,7 +761,7 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         pictures.above = QImage();
         pictures.marksBelow = QImage();
         pictures.marksAbove = QImage();
-        if (!marksOnly) {
+        if (!marksOnly && stillCount > 0) {
             // A picture nothing would be drawn into is neither made nor laid down at each step
             // (a drag of everything leaves no object alone): a marked object alone has marks.
             const auto any = [&](const std::function<bool(const ColorRect &)> &drawn) {
@@ -855,11 +867,14 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
             const double objectMarks = (double(ColorRect::handleWidth()) + 12.0) / zoom;
             pictures.movingObjects.clear();
             pictures.movingReach.clear();
-            for (const GraphicPtr &graphic : sorted) {
-                if (!changing.contains(graphic.get()))
+            pictures.movingObjects.reserve(sorted.size() - stillCount);
+            pictures.movingReach.reserve(size_t(sorted.size() - stillCount));
+            for (qsizetype i = 0; i < sorted.size(); ++i) {
+                const GraphicPtr &graphic = sorted[i];
+                if (!reaches[size_t(i)])
                     continue;
                 DragPictures::Reaching r =
-                    widgetReach(reach(*graphic).adjusted(-objectMarks, -objectMarks, objectMarks, objectMarks));
+                    widgetReach(reaches[size_t(i)]->adjusted(-objectMarks, -objectMarks, objectMarks, objectMarks));
                 r.everywhere = r.everywhere || graphic->isEditingText() || graphic->isEditable1();
                 pictures.movingObjects.append(graphic);
                 pictures.movingReach.push_back(r);

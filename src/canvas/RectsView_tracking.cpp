@@ -977,6 +977,8 @@ RectsView::DragChange RectsView::dragChanges(QSet<const ColorRect *> &changing, 
         changing = *t.changing;
         return DragChange::Moving;
     }
+    if (t.kind == TrackingState::Move || t.kind == TrackingState::Rotate)
+        changing.reserve(changing.size() + _selectedObjects.size());
     switch (t.kind) {
     case TrackingState::Rubberband:
         return DragChange::Marks;

@@ -177,6 +177,8 @@ public:
     bool formReadableOffThread(const QTextDocument **text) override;
 
 private:
+    // Whether drawing turns or mirrors the painter for this field.
+    bool turnsPainter() const;
     // Replaces the whole text by `value` with the given attributes, outside undo.
     void replaceText(const QString &value, const Attributes &attributes);
     // A value merged while a sheet prints: only the layout takes it (see m_pendingValue).

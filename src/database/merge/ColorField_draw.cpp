@@ -141,13 +141,19 @@ void ColorField::drawFrame(QPainter *painter, const QRectF &aRect, bool selected
         // that reach out of their line need it.
         clip = !frame.contains(layout.inkBounds().translated(origin));
     }
+    const bool turns = turnsPainter();
+    // On the screen, fields showing one text copy one picture of it. Upright, the copy leaves
+    // the painter as it found it: thousands of fields drawn at each repaint neither save nor
+    // restore its whole state.
+    const bool picture = !clip && !drawsShadow() && imageUse(painter) == ImageUse::Screen;
+    if (picture && !turns && layout.drawPicture(painter, origin))
+        return;
     SavedPainterState state(painter);
-    if (!(pair() && pair()->isEditable())) {
+    if (turns) {
         flipFrame(painter);
         rotateFrame(painter, angle());
     }
-    // On the screen, fields showing one text copy one picture of it.
-    if (!clip && !drawsShadow() && imageUse(painter) == ImageUse::Screen && layout.drawPicture(painter, origin))
+    if (picture && turns && layout.drawPicture(painter, origin))
         return;
     if (clip)
         painter->setClipRect(frame, Qt::IntersectClip);
@@ -156,6 +162,12 @@ void ColorField::drawFrame(QPainter *painter, const QRectF &aRect, bool selected
         paintWithShadow(painter, frame, paint);
     else
         paint(painter);
+}
+
+bool ColorField::turnsPainter() const
+{
+    // As flipFrame and rotateFrame would: a field whose pair is edited is drawn upright.
+    return !(pair() && pair()->isEditable()) && (flipHor() || flipVert() || angle() != 0.0f);
 }
 
 std::optional<QRectF> ColorField::printedBounds() const
@@ -212,10 +224,10 @@ void ColorField::drawSelect(QPainter *painter, const QRectF &)
 {
     if (!painter || _hidden)
         return;
-    SavedPainterState state(painter);
     if (drawsImage()) {
         if (_iseditable)
             return;
+        SavedPainterState state(painter);
         flipFrame(painter);
         rotateFrame(painter, angle());
         drawHandlesInView(painter);
@@ -224,16 +236,23 @@ void ColorField::drawSelect(QPainter *painter, const QRectF &)
     }
     if (isDrawingForPrint())
         return;
-    if (!(pair() && pair()->isEditable())) {
+    const double zoom = getZoom() > 0 ? getZoom() : 1.0;
+    const QColor color = _isSelected ? QColor(Qt::blue) : QColor::fromRgbF(0.7f, 0.7f, 0.7f, 1.0f);
+    // The hairline is thinner than a pixel: it is drawn a pixel wide. Upright, the fill puts
+    // the painter back itself: the outlines of thousands of marked fields save no state.
+    const bool turns = turnsPainter();
+    if (!turns) {
+        const QTransform toDevice = painter->deviceTransform();
+        if (0.3 / zoom * std::abs(toDevice.m11()) <= 1.0 && fillUprightOutline(painter, outlineRect(), color))
+            return;
+    }
+    SavedPainterState state(painter);
+    if (turns) {
         flipFrame(painter);
         rotateFrame(painter, angle());
     }
-    const double zoom = getZoom() > 0 ? getZoom() : 1.0;
-    const QColor color = _isSelected ? QColor(Qt::blue) : QColor::fromRgbF(0.7f, 0.7f, 0.7f, 1.0f);
-    // The hairline is thinner than a pixel: it is drawn a pixel wide (the painter's state is
-    // put back as this returns).
     const QTransform toDevice = painter->deviceTransform();
-    if (0.3 / zoom * std::abs(toDevice.m11()) <= 1.0 && fillUprightOutline(painter, outlineRect(), color))
+    if (turns && 0.3 / zoom * std::abs(toDevice.m11()) <= 1.0 && fillUprightOutline(painter, outlineRect(), color))
         return;
     if (0.3 / zoom * std::sqrt(std::abs(toDevice.determinant())) <= 1.0
         && strokeTurnedOutline(painter, outlineRect(), color))
