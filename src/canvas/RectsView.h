@@ -1360,9 +1360,13 @@ private:
     // only the groups whose marks can reach into it.
     void drawTrackingFeedback(QPainter *painter, const QRectF &dirty = QRectF());
     // The marks of the groups of `among` whose members are selected (those `only` lets
-    // through) that reach into `dirty`.
+    // through) that reach into `dirty`; `marked` when each of `among` is known to be
+    // selected, on the page and layer shown.
     void drawGroupMarks(QPainter *painter, const QRectF &dirty, const GroupList &among,
-                        const std::function<bool(const Group &)> &only);
+                        const std::function<bool(const Group &)> &only, bool marked = false);
+    // During a move or a turn, the groups whose marks show (selected, on the page and layer
+    // shown), found once; none otherwise.
+    const GroupList *dragMarkedGroups();
     // Where on the page a group's marks can reach; none when they may lie anywhere.
     std::optional<QRectF> groupMarksReach(const Group &group) const;
     // The layers of drawContents in their order; the objects and their marks only those

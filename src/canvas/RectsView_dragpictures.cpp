@@ -161,8 +161,10 @@ struct RectsView::DragPictures
     QHash<const Group *, qsizetype> groupIndex;
     // The groups whose marks their pictures hold: the repaint draws them no other way.
     QSet<const Group *> groupMarks;
-    // Whether the moving marks hold those of the groups in `groupMarks` (a move, not a turn).
+    // Whether the moving marks hold those of the groups in `groupMarks` (a move, not a turn),
+    // and whether each of `movingGroups` is known to show its marks.
     bool movesGroupMarks = false;
+    bool movingGroupsMarked = false;
     // The moving objects in the stacking order, and the groups whose marks the moving
     // pictures hold, each with the widget pixels its drawing and marks reach as the pictures
     // show it: a part of the moving pictures draws those reaching into it, not thousands
@@ -507,7 +509,8 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
                 } else {
                     drawMarksOf(&p, dirty, reaching, changes);
                     if (pictures.movesGroupMarks)
-                        drawGroupMarks(&p, dirty, reachingGroups, [](const Group &) { return true; });
+                        drawGroupMarks(&p, dirty, reachingGroups, [](const Group &) { return true; },
+                                       pictures.movingGroupsMarked);
                 }
             }
             QPainter p(image);
@@ -705,6 +708,7 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         pictures.groupIndex.clear();
         pictures.groupMarks.clear();
         pictures.movesGroupMarks = false;
+        pictures.movingGroupsMarked = false;
         pictures.movingObjects.clear();
         pictures.movingReach.clear();
         pictures.movingGroups.clear();
@@ -881,7 +885,10 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
             }
             pictures.movingGroups.clear();
             pictures.movingGroupReach.clear();
-            for (const GroupPtr &group : std::as_const(_groups)) {
+            // Only groups whose marks show: those the drag found once, if it did.
+            const GroupList *marked = dragMarkedGroups();
+            pictures.movingGroupsMarked = marked != nullptr;
+            for (const GroupPtr &group : marked ? *marked : std::as_const(_groups)) {
                 if (!pictures.movesGroupMarks)
                     break;
                 const GraphicList &members = group->getObjects();

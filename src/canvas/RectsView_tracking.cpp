@@ -117,6 +117,10 @@ struct RectsView::TrackingState
     // The selection's groups and loose objects a move's steps move, found at its first step.
     // Forgotten as `changing` is.
     std::optional<GroupedObjects> units;
+    // The groups whose marks show (selected, on the page and layer shown), found at the
+    // first repaint of a move or a turn rather than among thousands at each step.
+    // Forgotten as `changing` is.
+    std::optional<GroupList> markedGroups;
     // Where the pointer was on the screen at the last step of a pan.
     QPointF screenLast;
     // The snapping the move started with, once the snapping key switched it for this move.
@@ -954,6 +958,7 @@ void RectsView::forgetDragChanges()
     m_tracking->moveBounds.reset();
     m_tracking->snapTargets.reset();
     m_tracking->units.reset();
+    m_tracking->markedGroups.reset();
 }
 
 void RectsView::forgetMoveBounds()
@@ -1468,9 +1473,27 @@ void RectsView::drawTrackingFeedback(QPainter *painter, const QRectF &dirty)
     if (const BezierPath *path = pathInProgress(); path && !path->isEmpty())
         drawBezierWithControlPoints(painter, *path);
     painter->restore();
-    drawGroupMarks(painter, dirty, _groups, [this](const Group &group) {
+    const auto notInPictures = [this](const Group &group) {
         return !(m_groupMarksInPictures && m_groupMarksInPictures->contains(&group));
-    });
+    };
+    if (const GroupList *marked = dragMarkedGroups())
+        drawGroupMarks(painter, dirty, *marked, notInPictures, true);
+    else
+        drawGroupMarks(painter, dirty, _groups, notInPictures);
+}
+
+const GroupList *RectsView::dragMarkedGroups()
+{
+    if (!m_tracking || (m_tracking->kind != TrackingState::Move && m_tracking->kind != TrackingState::Rotate))
+        return nullptr;
+    if (!m_tracking->markedGroups) {
+        GroupList marked;
+        for (const GroupPtr &group : std::as_const(_groups))
+            if (isSelectedGroup(group.get()) && isOnCurrentPageAndLayer(*group->getObjects().first()))
+                marked.append(group);
+        m_tracking->markedGroups = std::move(marked);
+    }
+    return &*m_tracking->markedGroups;
 }
 
 std::optional<QRectF> RectsView::groupMarksReach(const Group &group) const
@@ -1500,7 +1523,7 @@ std::optional<QRectF> RectsView::groupMarksReach(const Group &group) const
 }
 
 void RectsView::drawGroupMarks(QPainter *painter, const QRectF &dirty, const GroupList &among,
-                               const std::function<bool(const Group &)> &only)
+                               const std::function<bool(const Group &)> &only, bool marked)
 {
     painter->save();
     painter->setBrush(Qt::NoBrush);
@@ -1517,7 +1540,8 @@ void RectsView::drawGroupMarks(QPainter *painter, const QRectF &dirty, const Gro
     for (const GroupPtr &group : among) {
         if (!only(*group))
             continue;
-        if (isSelectedGroup(group.get()) && isOnCurrentPageAndLayer(*group->getObjects().first()) && reaches(*group))
+        if ((marked || (isSelectedGroup(group.get()) && isOnCurrentPageAndLayer(*group->getObjects().first())))
+            && reaches(*group))
             group->drawSelect(painter);
     }
     painter->restore();

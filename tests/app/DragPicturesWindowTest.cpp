@@ -709,6 +709,45 @@ TEST_F(DragPicturesWindow, ADropDrawnAfreshAsideGivesWayToWhatComesAfter)
 // Hundreds of groups turned each about its own middle are drawn directly at each step, not
 // from hundreds of pictures of their own: what the window shows is still what the canvas
 // draws, each group keeps its middle, and one Undo puts all back.
+// While some groups are moved or turned, the groups left alone show no marks: the part of
+// the canvas holding only them stays as it was before the press.
+TEST_F(DragPicturesWindow, GroupsLeftAloneShowNoMarksWhileOthersAreDragged)
+{
+    makeGroupedDesign();
+    const GroupList groups = canvas()->groups();
+    ASSERT_EQ(groups.size(), qsizetype(12));
+    const double scale = canvas()->pageToWidget().m11();
+    const auto pixels = [scale](double x, double y) { return QPointF(x, y) / scale; };
+    // The right-hand column lies well clear of the two left-hand ones, which are dragged.
+    const QRect apart = canvas()->pageToWidget().mapRect(QRectF(140, 0, 60, 110)).toAlignedRect() & canvas()->rect();
+    ASSERT_FALSE(apart.isEmpty());
+    for (const bool turn : {false, true}) {
+        canvas()->clearSelection();
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            if (g % 4 < 2)
+                for (const GraphicPtr &member : groups[g]->getObjects())
+                    canvas()->selectRect(member);
+        canvas()->undoManager()->removeAllActions();
+        const QImage before = shownNow().copy(apart);
+        const GraphicPtr held = groups[0]->getObjects().first();
+        canvas()->setupCurrObjectTool(turn ? RectsView::RotateTool : RectsView::SelectTool);
+        const QPointF from = turn ? held->frameBounds().topRight() + QPointF(6, 0) : held->frameBounds().center();
+        const QList<QPointF> steps = turn ? QList<QPointF>{from + QPointF(0, 4), from + QPointF(-1, 9)}
+                                          : QList<QPointF>{from + pixels(2, 1), from + pixels(5, 3)};
+        f.mouse(QEvent::MouseButtonPress, from);
+        apptest::settle();
+        for (const QPointF &step : steps)
+            f.mouse(QEvent::MouseMove, step, Qt::ShiftModifier);
+        const int count = differingPixels(shownNow().copy(apart), before, 24);
+        EXPECT_EQ(count, 0) << (turn ? "turn: " : "move: ") << count << " pixels differ";
+        f.mouse(QEvent::MouseButtonRelease, steps.last(), Qt::ShiftModifier);
+        apptest::settle();
+        canvas()->setupCurrObjectTool(RectsView::SelectTool);
+        canvas()->undo();
+        apptest::settle();
+    }
+}
+
 TEST_F(DragPicturesWindow, ManyGroupsTurnDrawnDirectly)
 {
     makeManyGroups(300);
