@@ -57,6 +57,7 @@
 #include "inspector/PropertiesView.h"
 #include "platform/Appearance.h"
 #include "platform/BundleCursor.h"
+#include "platform/KeysBackAfterDialogs.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/WheelGuard.h"
@@ -178,6 +179,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Quillmark::") + Language::stringForKey(QStringLiteral("Untitled")));
     WheelGuard::install();
+    KeysBackAfterDialogs::install();
 
     m_canvas = new RectsView;
     m_splitView = new QSplitter(Qt::Horizontal, this);

@@ -6,9 +6,11 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -256,4 +258,42 @@ TEST(WindowChromeBusyIndicator, SpinsWhileTheUserWaitsOnAnExportOrASave)
     EXPECT_TRUE(spunAtAlert);
     EXPECT_FALSE(spinner->isSpinning());
     EXPECT_FALSE(spinner->isVisible());
+}
+
+// With no window manager to do it, the window takes the keys back once an alert or a dialog
+// over it is gone, whether the dialog stood over the window or on its own; and a dialog shown
+// as another closes keeps them.
+TEST(WindowChromeKeys, TheWindowHasTheKeysAgainOnceADialogIsGone)
+{
+    apptest::WindowFixture f(QStringLiteral("chrome-keys"));
+    auto activated = [](QWidget *window) {
+        window->activateWindow();
+        for (int i = 0; i < 50 && QApplication::activeWindow() != window; ++i)
+            apptest::settle();
+        return QApplication::activeWindow() == window;
+    };
+    QMessageBox over(QMessageBox::Warning, QStringLiteral("Alert"), QStringLiteral("Over the window"), QMessageBox::Ok,
+                     f.window.get());
+    QDialog alone;
+    alone.setModal(true);
+    for (QDialog *dialog : {static_cast<QDialog *>(&over), &alone}) {
+        ASSERT_TRUE(activated(f.window.get()));
+        dialog->show();
+        ASSERT_TRUE(activated(dialog));
+        dialog->accept();
+        for (int i = 0; i < 5; ++i)
+            apptest::settle();
+        EXPECT_EQ(QApplication::activeWindow(), f.window.get()) << dialog->metaObject()->className();
+    }
+    // One dialog closes and the next shows in the same turn: the keys stay with the next.
+    over.show();
+    ASSERT_TRUE(activated(&over));
+    over.accept();
+    alone.show();
+    alone.activateWindow();
+    for (int i = 0; i < 5; ++i)
+        apptest::settle();
+    EXPECT_EQ(QApplication::activeWindow(), &alone);
+    alone.accept();
+    apptest::settle();
 }
