@@ -17,6 +17,7 @@
 
 #include <cstring>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,19 +204,37 @@ QVariant libplistValue(plist_t node)
 ::testing::AssertionResult libplistAgrees(const QByteArray &data)
 {
     const QVariant mine = PropertyList::fromData(data);
-    fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        plist_t root = nullptr;
-        plist_from_bin(data.constData(), uint32_t(data.size()), &root);
-        if (!root)
-            _exit(2);
-        const QVariant theirs = libplistValue(root);
-        _exit(!mine.isValid() ? 3 : theirs == mine ? 0 : 4);
-    }
+    // A copy of a process with threads can start with a lock one of them held (a thread of a
+    // pool ending as the copy is made), and wait on it for ever: a copy that has not answered
+    // in a while is ended and made again.
+    auto readInCopy = [&](int *status) {
+        fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            plist_t root = nullptr;
+            plist_from_bin(data.constData(), uint32_t(data.size()), &root);
+            if (!root)
+                _exit(2);
+            const QVariant theirs = libplistValue(root);
+            _exit(!mine.isValid() ? 3 : theirs == mine ? 0 : 4);
+        }
+        if (child < 0)
+            return false;
+        for (int waited = 0; waited < 3000; ++waited) {
+            const pid_t done = waitpid(child, status, WNOHANG);
+            if (done == child)
+                return true;
+            if (done < 0)
+                return false;
+            usleep(10000);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, status, 0);
+        return false;
+    };
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return ::testing::AssertionFailure() << "no process for libplist";
+    if (!readInCopy(&status) && !readInCopy(&status))
+        return ::testing::AssertionFailure() << "no answer from libplist's process";
     const bool refused = !WIFEXITED(status) || WEXITSTATUS(status) == 2;
     if (refused && mine.isValid())
         return ::testing::AssertionFailure() << "only we read " << data.toHex().toStdString();
