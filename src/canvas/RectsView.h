@@ -1367,6 +1367,8 @@ private:
     // During a move or a turn, the groups whose marks show (selected, on the page and layer
     // shown), found once; none otherwise.
     const GroupList *dragMarkedGroups();
+    // Finds, after a press that may begin a move, what its first step would look for.
+    void prepareMove();
     // Where on the page a group's marks can reach; none when they may lie anywhere.
     std::optional<QRectF> groupMarksReach(const Group &group) const;
     // The layers of drawContents in their order; the objects and their marks only those

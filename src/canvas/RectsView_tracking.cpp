@@ -905,6 +905,27 @@ void RectsView::startMove(const QPointF &point, unsigned flags)
     // Every step of the drag, and the selection the press made, undo as one.
     m_undoManager.beginUndoGrouping();
     m_tracking->undoGroupOpen = true;
+    // What the first step would find by walking thousands of objects (what moves and its
+    // groups, what the corners snap to, the groups whose marks show) is found while the window
+    // waits for the pointer to move, at the turn after the press.
+    QTimer::singleShot(0, this, [this, pressed = std::weak_ptr<TrackingState>(m_tracking)] {
+        if (m_tracking && m_tracking == pressed.lock())
+            prepareMove();
+    });
+}
+
+void RectsView::prepareMove()
+{
+    TrackingState &t = *m_tracking;
+    if (t.kind != TrackingState::Move || t.dragged)
+        return;
+    QSet<const ColorRect *> changing;
+    dragChanges(changing);
+    if (!t.units)
+        t.units = groupedObjects(_selectedObjects);
+    if (TGrid *guides = grid(); !t.snapTargets && guides && guides->isUsable() && guides->isConstraining())
+        t.snapTargets = guides->snapTargets();
+    dragMarkedGroups();
 }
 
 void RectsView::startKnob(const GraphicPtr &object, const GroupPtr &group, int knob)
