@@ -554,14 +554,14 @@ QCache<QByteArray, QImage> &keptShapes()
 
 } // namespace
 
-bool ColorOval::drawShapeFromKeptPicture(QPainter *painter, const KeptOutline &outline) const
+bool ColorOval::drawShapeFromKeptPicture(QPainter *painter) const
 {
     // Filling and stroking an oval that crosses a hundred pixels costs Qt's rasteriser tens of
     // microseconds (and hands its spans to Qt's thread pool), seconds for ten thousand at each
     // repaint; a copy of a picture costs a few. Anything that is not one plain fill and one
     // stroke (a turn, a clip, a shadow, a gradient, a picture) is drawn as before.
     const QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread() || !drawsScreenOfMany(painter) || outline.empty)
+    if (!app || QThread::currentThread() != app->thread() || !drawsScreenOfMany(painter))
         return false;
     if (_flipH || _flipV || angle() != 0.0f || clip || drawsShadow() || _fillType != 0)
         return false;
@@ -609,6 +609,11 @@ bool ColorOval::drawShapeFromKeptPicture(QPainter *painter, const KeptOutline &o
     QCache<QByteArray, QImage> &kept = keptShapes();
     const QImage *picture = kept.object(named.bytes);
     if (!picture) {
+        // The outline is made only for a picture not kept yet: after a move, a turn or its
+        // Undo, thousands of ovals stand in frames their kept outlines were not made for.
+        const KeptOutline &outline = keptOutline();
+        if (outline.empty)
+            return false;
         auto made = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
         if (made->isNull())
             return false;
@@ -643,12 +648,12 @@ void ColorOval::drawFrame(QPainter *painter, const QRectF &, bool)
 {
     if (!painter)
         return;
-    // The oval as bezierPath() makes it, kept.
-    const KeptOutline &outline = keptOutline();
-    if (drawShapeFromKeptPicture(painter, outline)) {
+    if (drawShapeFromKeptPicture(painter)) {
         drawText(painter);
         return;
     }
+    // The oval as bezierPath() makes it, kept.
+    const KeptOutline &outline = keptOutline();
     // Only a mirror or a turn, a clip or a shadow changes the painter's state here: an
     // upright plain oval is drawn without saving it.
     const bool turned = _flipH || _flipV || angle() != 0.0f;
