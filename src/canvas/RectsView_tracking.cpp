@@ -61,19 +61,59 @@ GroupTurn standing(const GroupPtr &group)
     return turn;
 }
 
-// Puts the group back as it stood and registers the way forward again (the Redo).
-void restoreGroupTurn(UndoManager &undo, const GroupTurn &to)
+// Puts the group back as it stood, its Redo registered by the caller.
+void putBackGroupTurn(const GroupTurn &to)
 {
-    GroupTurn now = standing(to.group);
-    undo.disableUndoRegistration();
     for (qsizetype i = 0; i < to.members.size(); ++i) {
         to.members[i]->setAngle(to.angles[size_t(i)], false);
         to.members[i]->setFrameBounds(to.frames[size_t(i)]);
     }
     to.group->setBounds(to.bounds);
     to.group->setAngleUndo(to.angle, QPointF());
+}
+
+// The objects a turn drag turned on their own, as they stood: each one's frame and angle.
+struct ObjectsTurn
+{
+    GraphicList objects;
+    std::vector<QRectF> frames;
+    std::vector<float> angles;
+};
+
+ObjectsTurn standingObjects(const GraphicList &objects)
+{
+    ObjectsTurn turn{objects, {}, {}};
+    turn.frames.reserve(size_t(objects.size()));
+    turn.angles.reserve(size_t(objects.size()));
+    for (const GraphicPtr &graphic : objects) {
+        turn.frames.push_back(graphic->frameBounds());
+        turn.angles.push_back(graphic->angle());
+    }
+    return turn;
+}
+
+// Puts a whole turn drag back (its objects, then its groups) and registers the way forward
+// again as one step: an Undo that registered each object's frame and angle anew wrapped
+// 20,000 closures for a turn of 10,000 ovals.
+void restoreTurn(UndoManager &undo, const ObjectsTurn &objects, const std::vector<GroupTurn> &groups)
+{
+    ObjectsTurn nowObjects = standingObjects(objects.objects);
+    std::vector<GroupTurn> nowGroups;
+    nowGroups.reserve(groups.size());
+    for (const GroupTurn &turn : groups)
+        nowGroups.push_back(standing(turn.group));
+    undo.disableUndoRegistration();
+    // The angle first, then the frame: a frame set on an object turned otherwise would be
+    // taken for its own turned place.
+    for (qsizetype i = 0; i < objects.objects.size(); ++i) {
+        objects.objects[i]->setAngle(objects.angles[size_t(i)], false);
+        objects.objects[i]->setFrameBounds(objects.frames[size_t(i)]);
+    }
+    for (const GroupTurn &turn : groups)
+        putBackGroupTurn(turn);
     undo.enableUndoRegistration();
-    undo.registerUndo([&undo, now = std::move(now)] { restoreGroupTurn(undo, now); });
+    undo.registerUndo([&undo, o = std::move(nowObjects), g = std::move(nowGroups)] { restoreTurn(undo, o, g); });
+    undo.setActionName(Language::stringForKey(QStringLiteral("Rotate Object(s)")));
 }
 
 } // namespace
@@ -98,6 +138,7 @@ struct RectsView::TrackingState
     // The frames of the objects turned, as they stood at the press: a turn moves each of
     // them at every step, and its Undo puts each back once rather than once per step.
     std::vector<QRectF> rotatingFrames;
+    std::vector<float> rotatingAngles;
     // The groups turned each about its own middle, as they stood at the press, put back
     // the same way.
     std::vector<GroupTurn> turnedGroups;
@@ -153,22 +194,33 @@ void registerMoveUndo(RectsView &view, UndoManager &undo, const QPointF &moved)
     undo.setActionName(Language::stringForKey(QStringLiteral("Move Object")));
 }
 
-// The inverse of a turn drag: each object's frame as it stood at the press, then its angle
-// (Undo puts the angles back, then the frames), and each group turned on its own as it stood.
+// The inverse of a turn drag, registered once at its release: the objects whose frame or
+// angle it changed, as they stood at the press, and the groups it turned.
 void registerTurnUndo(UndoManager &undo, const GraphicList &rotating, const std::vector<QRectF> &frames,
-                      const std::vector<GroupTurn> &groups)
+                      const std::vector<float> &angles, const std::vector<GroupTurn> &groups)
 {
+    ObjectsTurn objects;
+    for (qsizetype i = 0; i < rotating.size() && size_t(i) < frames.size() && size_t(i) < angles.size(); ++i) {
+        const GraphicPtr &graphic = rotating[i];
+        if (graphic->frameBounds() == frames[size_t(i)] && graphic->angle() == angles[size_t(i)])
+            continue;
+        objects.objects.append(graphic);
+        objects.frames.push_back(frames[size_t(i)]);
+        objects.angles.push_back(angles[size_t(i)]);
+    }
+    std::vector<GroupTurn> turned;
     for (const GroupTurn &turn : groups)
         if (turn.group->Group::angle() != turn.angle)
-            undo.registerUndo([&undo, turn] { restoreGroupTurn(undo, turn); });
-    for (qsizetype i = 0; i < rotating.size() && size_t(i) < frames.size(); ++i) {
-        const GraphicPtr &graphic = rotating[i];
-        const QRectF was = frames[size_t(i)];
-        if (graphic->frameBounds() != was)
-            undo.registerUndo([graphic, was] { graphic->setFrameBounds(was); });
-    }
+            turned.push_back(turn);
+    // Each object's own end of the turn, without the inverse it would register.
+    undo.disableUndoRegistration();
     for (const GraphicPtr &graphic : rotating)
         graphic->endRotation();
+    undo.enableUndoRegistration();
+    if (objects.objects.isEmpty() && turned.empty())
+        return;
+    undo.registerUndo([&undo, o = std::move(objects), g = std::move(turned)] { restoreTurn(undo, o, g); });
+    undo.setActionName(Language::stringForKey(QStringLiteral("Rotate Object(s)")));
 }
 
 // The direction of (dx, -dy) in degrees, from -90 (included) to 270 (excluded).
@@ -553,7 +605,8 @@ void RectsView::mouseDownAt(const QPointF &point, unsigned flags, int clickCount
     if (m_tracking->kind == TrackingState::Move && m_tracking->changed)
         registerMoveUndo(*this, m_undoManager, m_tracking->moved);
     if (m_tracking->kind == TrackingState::Rotate)
-        registerTurnUndo(m_undoManager, m_tracking->rotating, m_tracking->rotatingFrames, m_tracking->turnedGroups);
+        registerTurnUndo(m_undoManager, m_tracking->rotating, m_tracking->rotatingFrames, m_tracking->rotatingAngles,
+                         m_tracking->turnedGroups);
     if (std::exchange(m_tracking->undoGroupOpen, false))
         m_undoManager.endUndoGrouping();
     *m_tracking = TrackingState();
@@ -960,6 +1013,7 @@ void RectsView::startRotation(const QPointF &point)
         graphic->beginRotation();
         m_tracking->rotating.append(graphic);
         m_tracking->rotatingFrames.push_back(graphic->frameBounds());
+        m_tracking->rotatingAngles.push_back(graphic->angle());
     }
     for (const GroupPtr &group : std::as_const(_groups))
         if (owners.contains(group.get()))
@@ -1468,11 +1522,12 @@ void RectsView::mouseUpAt(const QPointF &point, unsigned flags)
 void RectsView::endRotationDrag()
 {
     TrackingState &t = *m_tracking;
-    registerTurnUndo(m_undoManager, t.rotating, t.rotatingFrames, t.turnedGroups);
+    registerTurnUndo(m_undoManager, t.rotating, t.rotatingFrames, t.rotatingAngles, t.turnedGroups);
     if (t.changed)
         setActionName(Language::stringForKey(QStringLiteral("Rotate Object(s)")));
     t.rotating.clear();
     t.rotatingFrames.clear();
+    t.rotatingAngles.clear();
     t.turnedGroups.clear();
     setCurrToolClass(m_toolTag);
 }

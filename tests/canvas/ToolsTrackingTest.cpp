@@ -213,6 +213,48 @@ TEST_F(ToolsTest, RotationDragIsOneUndoStepAndReturnsToTheTool)
     EXPECT_FALSE(undo()->canUndo());
 }
 
+// A turn of loose objects and of a group, some already turned: one Undo puts back every frame
+// and angle exactly, Redo brings back exactly what the drag left, and so on again.
+TEST_F(ToolsTest, ATurnOfManyIsOneStepThatUndoAndRedoReplayExactly)
+{
+    GraphicList loose;
+    for (int i = 0; i < 5; ++i)
+        loose.append(fixture->add(QRectF(10 + 30 * i, 10, 20, 14)));
+    loose[1]->setAngle(30.0f, false);
+    loose[3]->setAngle(300.0f, false);
+    auto m1 = fixture->add(QRectF(20, 80, 20, 10));
+    auto m2 = fixture->add(QRectF(50, 90, 16, 16));
+    view()->selectRect(m1);
+    view()->selectRect(m2);
+    view()->group();
+    view()->setupCurrObjectTool(RectsView::RotateTool);
+    view()->selectAll();
+    undo()->removeAllActions();
+    auto state = [this] {
+        QList<std::pair<QRectF, float>> all;
+        for (const GraphicPtr &graphic : view()->getRects())
+            all.append({graphic->frameBounds(), graphic->angle()});
+        return all;
+    };
+    const auto before = state();
+    press(QPointF(200, 60));
+    drag(QPointF(190, 90));
+    drag(QPointF(160, 120));
+    release(QPointF(160, 120));
+    undo()->closeEventGroup();
+    const auto turned = state();
+    ASSERT_NE(turned, before);
+    for (int round = 0; round < 2; ++round) {
+        undo()->undo();
+        EXPECT_EQ(state(), before) << round;
+        EXPECT_FALSE(undo()->canUndo()) << round;
+        undo()->redo();
+        EXPECT_EQ(state(), turned) << round;
+        EXPECT_FALSE(undo()->canRedo()) << round;
+    }
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Rotate Object(s)"));
+}
+
 TEST_F(ToolsTest, GroupingGathersTheMembersAndUndoRestoresTheOrder)
 {
     GraphicList all;
