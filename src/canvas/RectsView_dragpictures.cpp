@@ -16,20 +16,27 @@
 // moving objects moved back to where they stood. A turn turns each group about its own
 // middle: each group keeps pictures of its members and of its marks apart, laid down at each
 // step by its own turn.
+#include <QCoreApplication>
 #include <QHash>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QPolygonF>
 #include <QRegion>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -89,6 +96,117 @@ bool nearlyEqual(const QTransform &a, const QTransform &b)
            && std::fabs(a.m21() - b.m21()) < 1e-6 && std::fabs(a.m22() - b.m22()) < 1e-6
            && std::fabs(a.dx() - b.dx()) < 1e-3 && std::fabs(a.dy() - b.dy()) < 1e-3;
 }
+
+// A drag's pictures are as large as the canvas, the moving ones larger still, and made at its
+// press. Taken from the heap page by page, each page of a new one stopped the window as the
+// system found and cleared it (a fifth of the press of a drag of thousands of objects); the
+// pages are asked for whole, in one call, and those of the pictures a drag lets go are kept
+// for the next drag's, up to a bound, and let go a minute after the last.
+class PicturePages
+{
+public:
+    static PicturePages &instance()
+    {
+        // Never destroyed: a picture may be let go after the statics are.
+        static PicturePages *pages = new PicturePages;
+        return *pages;
+    }
+
+    QImage picture(const QSize &pixels)
+    {
+        const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+        if (pixels.isEmpty() || pixels.width() > (1 << 20) || pixels.height() > (1 << 20)
+            || bytesPerLine * pixels.height() < WholeFrom)
+            return QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        const size_t bytes = size_t(bytesPerLine) * size_t(pixels.height());
+        Pages *pages = takeSpare(bytes);
+        if (!pages) {
+            void *start =
+                mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (start == MAP_FAILED)
+                return QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            pages = new Pages{start, bytes};
+        }
+        return QImage(static_cast<uchar *>(pages->start), pixels.width(), pixels.height(), bytesPerLine,
+                      QImage::Format_ARGB32_Premultiplied, &PicturePages::letGo, pages);
+    }
+
+private:
+    struct Pages
+    {
+        void *start;
+        size_t bytes;
+    };
+    static constexpr qsizetype WholeFrom = 256 * 1024;
+    static constexpr size_t MostKept = size_t(128) * 1024 * 1024;
+    static constexpr int KeptMs = 60 * 1000;
+
+    // The smallest kept that holds this many bytes and is not more than twice as large.
+    Pages *takeSpare(size_t bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        auto best = m_spares.end();
+        for (auto it = m_spares.begin(); it != m_spares.end(); ++it)
+            if ((*it)->bytes >= bytes && (*it)->bytes <= 2 * bytes
+                && (best == m_spares.end() || (*it)->bytes < (*best)->bytes))
+                best = it;
+        if (best == m_spares.end())
+            return nullptr;
+        Pages *pages = *best;
+        m_spares.erase(best);
+        m_kept -= pages->bytes;
+        return pages;
+    }
+
+    static void letGo(void *info)
+    {
+        instance().keep(static_cast<Pages *>(info));
+    }
+
+    void keep(Pages *pages)
+    {
+        // Kept only on the window's thread, where drags are drawn and the timer runs.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread() || pages->bytes > MostKept) {
+            release(pages);
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_spares.push_back(pages);
+            m_kept += pages->bytes;
+            while (m_kept > MostKept) {
+                m_kept -= m_spares.front()->bytes;
+                release(m_spares.front());
+                m_spares.erase(m_spares.begin());
+            }
+        }
+        if (!m_timer) {
+            m_timer = new QTimer(app);
+            m_timer->setSingleShot(true);
+            m_timer->setInterval(KeptMs);
+            QObject::connect(m_timer, &QTimer::timeout, [this] {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                for (Pages *spare : m_spares)
+                    release(spare);
+                m_spares.clear();
+                m_kept = 0;
+            });
+        }
+        m_timer->start();
+    }
+
+    static void release(Pages *pages)
+    {
+        munmap(pages->start, pages->bytes);
+        delete pages;
+    }
+
+    std::mutex m_mutex;
+    std::vector<Pages *> m_spares;
+    size_t m_kept = 0;
+    QPointer<QTimer> m_timer;
+};
 
 QRectF reach(const ColorRect &graphic)
 {
@@ -346,7 +464,7 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
     };
 
     auto layer = [ratio](const QRect &r, const QColor &fill) {
-        QImage image((QSizeF(r.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        QImage image = PicturePages::instance().picture((QSizeF(r.size()) * ratio).toSize());
         image.setDevicePixelRatio(ratio);
         image.fill(fill);
         return image;
