@@ -463,9 +463,13 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
         return true;
     };
 
-    auto layer = [ratio](const QRect &r, const QColor &fill) {
+    auto unfilled = [ratio](const QRect &r) {
         QImage image = PicturePages::instance().picture((QSizeF(r.size()) * ratio).toSize());
         image.setDevicePixelRatio(ratio);
+        return image;
+    };
+    auto layer = [&unfilled](const QRect &r, const QColor &fill) {
+        QImage image = unfilled(r);
         image.fill(fill);
         return image;
     };
@@ -613,27 +617,31 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
             if (into(pictures.movingGroupReach[i]))
                 reachingGroups.append(pictures.movingGroups[qsizetype(i)]);
         for (QImage *image : {&pictures.movers, &pictures.moverMarks}) {
-            // Drawn into a picture of the part alone and copied in, not through a painter
-            // clipped to the part: clipped, each knob of thousands of marked objects is
-            // filled through all of Qt's checks rather than written straight.
-            QImage drawn = layer(QRect(QPoint(), part.size()), Qt::transparent);
-            {
-                const ColorRect::ScreenDrawing screen;
-                QPainter p(&drawn);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setTransform(toPicture * QTransform::fromTranslate(-part.x(), -part.y()));
-                if (image == &pictures.movers) {
-                    drawObjectsOf(&p, dirty, reaching, loose);
-                } else {
-                    drawMarksOf(&p, dirty, reaching, changes);
-                    if (pictures.movesGroupMarks)
-                        drawGroupMarks(&p, dirty, reachingGroups, [](const Group &) { return true; },
-                                       pictures.movingGroupsMarked);
-                }
+            // Drawn straight into the part's own pixels, through a picture over them alone, not
+            // through a painter clipped to the part: clipped, each knob of thousands of marked
+            // objects is filled through all of Qt's checks rather than written straight. Only
+            // a part made is ever shown, so the rest is never cleared.
+            const QRect pixels = QRect((QPointF(local.topLeft()) * ratio).toPoint(), (QSizeF(local.size()) * ratio).toSize())
+                                 & image->rect();
+            if (pixels.isEmpty())
+                continue;
+            const qsizetype line = image->bytesPerLine();
+            QImage drawn(image->bits() + pixels.y() * line + pixels.x() * 4, pixels.width(), pixels.height(), line,
+                         image->format());
+            drawn.setDevicePixelRatio(ratio);
+            drawn.fill(Qt::transparent);
+            const ColorRect::ScreenDrawing screen;
+            QPainter p(&drawn);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(toPicture * QTransform::fromTranslate(-part.x(), -part.y()));
+            if (image == &pictures.movers) {
+                drawObjectsOf(&p, dirty, reaching, loose);
+            } else {
+                drawMarksOf(&p, dirty, reaching, changes);
+                if (pictures.movesGroupMarks)
+                    drawGroupMarks(&p, dirty, reachingGroups, [](const Group &) { return true; },
+                                   pictures.movingGroupsMarked);
             }
-            QPainter p(image);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(local.topLeft(), drawn);
         }
         if (onPage.isIdentity()) {
             std::vector<DragPictures::GroupPictures *> reaching;
@@ -956,8 +964,8 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
             }
         }
         if (moving && !pictures.turnsLive) {
-            pictures.movers = layer(pictures.movingArea, Qt::transparent);
-            pictures.moverMarks = layer(pictures.movingArea, Qt::transparent);
+            pictures.movers = unfilled(pictures.movingArea);
+            pictures.moverMarks = unfilled(pictures.movingArea);
             motion = QTransform();
             groupMotions.assign(pictures.groups.size(), QTransform());
             // What the first step shows; the rest aside or as steps come to it.

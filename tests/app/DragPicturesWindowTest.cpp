@@ -335,8 +335,11 @@ protected:
             f.mouse(QEvent::MouseMove, steps[i], moving);
             if (i != 1 && i + 1 != steps.size())
                 continue;
+            // Asked once the step's repaint has come: a repaint the window system holds back
+            // (as after the window changed size) has not drawn from anything yet.
+            const QImage shown = shownNow();
             EXPECT_EQ(canvas()->showsDragPictures(), pictures) << "step " << i;
-            const int count = differingPixels(shownNow(), drawnAfresh(), tolerance);
+            const int count = differingPixels(shown, drawnAfresh(), tolerance);
             EXPECT_LE(count, mostDiffering) << "step " << i << ": " << count << " pixels differ";
         }
         f.mouse(QEvent::MouseButtonRelease, steps.last(), moving);
@@ -704,6 +707,30 @@ TEST_F(DragPicturesWindow, ADropDrawnAfreshAsideGivesWayToWhatComesAfter)
     EXPECT_GT(nudged[0].frame.x(), before[0].frame.x() + by.x());
     count = differingPixels(shownNow(), drawnAfresh(), 24);
     EXPECT_LE(count, 8) << "nudged at the drop: " << count << " pixels differ";
+}
+
+// The pictures of a drag are made over the pages a drag before let go, whatever those held:
+// a drag after the window was made smaller (pictures smaller than the pages they take), and
+// one after it was made larger again, still show at each step what the canvas draws.
+TEST_F(DragPicturesWindow, DragsAfterTheWindowChangedSizeShowWhatTheCanvasDraws)
+{
+    makeDesign();
+    const GraphicList objects = canvas()->getRects();
+    const double scale = canvas()->pageToWidget().m11();
+    auto pixels = [scale](double x, double y) { return QPointF(x, y) / scale; };
+    QWidget *window = canvas()->window();
+    const QSize full = window->size();
+    canvas()->selectAll();
+    canvas()->undoManager()->removeAllActions();
+    const std::vector<DragPlace> before = places();
+    for (const QSize size : {full, full * 0.85, full}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        window->resize(size);
+        apptest::settle();
+        const QPointF grip = objects[0]->frameBounds().center();
+        drag(grip, {grip + pixels(6, 4), grip + pixels(15, 8), grip + pixels(24, 13)}, Qt::ShiftModifier, 24, 8);
+        undoOnce(before);
+    }
 }
 
 // Hundreds of groups turned each about its own middle are drawn directly at each step, not
