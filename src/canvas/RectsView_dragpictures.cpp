@@ -638,8 +638,9 @@ bool RectsView::paintFromDragPictures(QPainter &painter, const QRegion &region)
                 drawObjectsOf(&p, dirty, reaching, loose);
             } else {
                 drawMarksOf(&p, dirty, reaching, changes);
+                // The groups were chosen by their reach into the part: not found again.
                 if (pictures.movesGroupMarks)
-                    drawGroupMarks(&p, dirty, reachingGroups, [](const Group &) { return true; },
+                    drawGroupMarks(&p, QRectF(), reachingGroups, [](const Group &) { return true; },
                                    pictures.movingGroupsMarked);
             }
         }

@@ -947,6 +947,8 @@ void RectsView::startMove(const QPointF &point, unsigned flags)
 {
     m_tracking->kind = TrackingState::Move;
     m_tracking->bounds = boundsForObjects();
+    // The first step starts from these bounds rather than walking the selection again.
+    m_tracking->moveBounds = m_tracking->bounds;
     m_tracking->last = point;
     m_tracking->start = point;
     if (isSelectedLocked() > 0)
