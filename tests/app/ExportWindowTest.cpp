@@ -338,15 +338,23 @@ TEST_F(ExportWindowTest, LongSequentialExportShowsProgressAndStopsWhenCancelled)
     database(30);
     qmtest::ScopedTestPrompts prompts;
     int shown = 0;
-    // The user presses Cancel as soon as the progress panel shows.
-    QTimer::singleShot(0, window.get(), [&] {
-        if (auto *progress = window->findChild<QProgressDialog *>()) {
-            shown = progress->isVisible() ? 1 : 0;
+    // The user presses Cancel once the progress panel shows and a first file is there. The
+    // panel may show while the design is still being prepared, before any file: the window
+    // is watched at each of its turns rather than at the first.
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
+        auto *progress = window->findChild<QProgressDialog *>();
+        if (!progress || !progress->isVisible() || progress->wasCanceled())
+            return;
+        shown = 1;
+        if (!filesIn(dir).isEmpty())
             progress->cancel();
-        }
     });
+    watch.start();
     prompts->queueSaveOfType(dir + QStringLiteral("/Run"), int(ExportFormat::PNG));
     trigger(QStringLiteral("Export Sequential..."));
+    watch.stop();
     EXPECT_EQ(shown, 1);
     const QStringList written = filesIn(dir);
     // What was written before the cancel stays; nothing follows it.

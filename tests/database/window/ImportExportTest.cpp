@@ -181,15 +181,20 @@ TEST_F(ImportExport, CancellingALongImportLeavesNoRecordBehind)
     choose(1, "Last Name");
     ImportProgress::setMinimumDuration(0);
     bool sawProgress = false;
-    // The user presses Cancel while the progress shows.
-    QTimer::singleShot(0, view.get(), [&] {
+    // The user presses Cancel while the progress shows, at whichever turn of the window it
+    // first shows at.
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, view.get(), [&] {
         for (QWidget *top : QApplication::topLevelWidgets())
             for (auto *progress : top->findChildren<QProgressDialog *>("ImportProgress")) {
                 sawProgress = true;
                 progress->cancel();
             }
     });
+    watch.start();
     clickImport();
+    watch.stop();
     ImportProgress::setMinimumDuration(500);
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(records("count(*)"), "0");
