@@ -7,6 +7,7 @@
 // rest where they were), and one Undo puts every object back.
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -67,7 +68,9 @@ int differingPixels(const QImage &a, const QImage &b, int tolerance)
                 > tolerance)
                 ++count;
     }
-    return count;
+    // Counted in the canvas's points, whatever the screen's pixels to a point.
+    const qreal ratio = a.devicePixelRatio();
+    return int(std::ceil(count / (ratio * ratio)));
 }
 
 class DragPicturesWindow : public ::testing::Test
@@ -308,8 +311,8 @@ protected:
     QImage drawnAfresh()
     {
         RectsView *view = canvas();
-        QImage image(view->size(), QImage::Format_RGB32);
-        image.fill(view->palette().color(QPalette::Window));
+        QTransform toPicture;
+        QImage image = blankPicture(&toPicture);
         const ColorRect::ScreenDrawing screen;
         PictureWorker::setOnWindowThread(true);
         struct Aside
@@ -318,7 +321,7 @@ protected:
         } aside;
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setTransform(view->pageToWidget());
+        painter.setTransform(toPicture);
         view->drawContents(&painter, view->pageToWidget().inverted().mapRect(QRectF(view->rect())));
         return image;
     }
@@ -348,6 +351,46 @@ protected:
         EXPECT_LE(count, 8) << "released: " << count << " pixels differ";
     }
 
+    // The page's distance of a move by about `x` and `y` of the canvas's points, in whole
+    // pixels of the screen: a move by them shows each pixel where a drawing from nothing
+    // puts it.
+    QPointF screenPixels(double x, double y)
+    {
+        const double ratio = canvas()->devicePixelRatioF();
+        const double scale = canvas()->pageToWidget().m11();
+        return QPointF(std::round(x * ratio), std::round(y * ratio)) / ratio / scale;
+    }
+
+    // A picture of the canvas's background in the screen's pixels, as the window's own
+    // drawing lands there, and the page's place in it.
+    QImage blankPicture(QTransform *fromPage)
+    {
+        RectsView *view = canvas();
+        QImage image(screenArea().size(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(view->devicePixelRatioF());
+        image.fill(view->palette().color(QPalette::Window));
+        *fromPage = view->pageToWidget();
+        return image;
+    }
+
+    // A part of the canvas in the pixels of a picture of it as the screen shows it.
+    QRect inScreenPixels(const QRect &part)
+    {
+        const qreal ratio = canvas()->devicePixelRatioF();
+        return QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toAlignedRect();
+    }
+
+    // The screen's pixels the canvas draws into, within its window: where its place in the
+    // window is no whole number of them, the window starts it at the nearest.
+    QRect screenArea()
+    {
+        RectsView *view = canvas();
+        const qreal ratio = view->devicePixelRatioF();
+        const QPointF at = QPointF(view->mapTo(view->window(), QPoint(0, 0))) * ratio;
+        const QPointF end = at + QPointF(view->width(), view->height()) * ratio;
+        return QRect(QPoint(qRound(at.x()), qRound(at.y())), QPoint(qRound(end.x()) - 1, qRound(end.y()) - 1));
+    }
+
     // What the window has on the screen once the pictures asked for have come: the parts each
     // step asked to draw again over what the steps before drew.
     QImage shownNow()
@@ -356,8 +399,16 @@ protected:
         PictureWorker::waitUntilDone();
         apptest::settle();
         RectsView *view = canvas();
-        const QPoint at = view->mapTo(view->window(), QPoint(0, 0));
-        return view->screen()->grabWindow(view->window()->winId(), at.x(), at.y(), view->width(), view->height()).toImage();
+        // Read from the window's own pixels, in the screen's pixels: a grab of the screen
+        // clips the window to what it takes for the window's place when the screen's pixels
+        // are not its points.
+        auto *pixels = dynamic_cast<QImage *>(view->window()->backingStore()->paintDevice());
+        if (!pixels) {
+            ADD_FAILURE() << "the window's pixels are not a picture";
+            return {};
+        }
+        QImage shown = pixels->copy(screenArea());
+        return shown;
     }
 
     void undoOnce(const std::vector<DragPlace> &before)
@@ -407,9 +458,7 @@ TEST_F(DragPicturesWindow, DragsShowWhatTheCanvasDrawsAndUndoInOneStep)
 
     // Page points of whole screen pixels: a move by them shows each pixel where a drawing
     // from nothing puts it.
-    const double scale = canvas()->pageToWidget().m11();
-    ASSERT_GT(scale, 0.0);
-    auto pixels = [scale](double x, double y) { return QPointF(x, y) / scale; };
+    auto pixels = [this](double x, double y) { return screenPixels(x, y); };
 
     // A move of everything (Shift keeps the guides from snapping).
     canvas()->selectAll();
@@ -509,8 +558,7 @@ TEST_F(DragPicturesWindow, GroupsTurnEachAboutItsMiddleFromTheirOwnPictures)
 
     // A move of everything carries the groups' marks in its pictures with their members,
     // far enough that parts made aside come into view.
-    const double scale = canvas()->pageToWidget().m11();
-    const auto pixels = [scale](double x, double y) { return QPointF(x, y) / scale; };
+    const auto pixels = [this](double x, double y) { return screenPixels(x, y); };
     const QPointF held = objects[0]->frameBounds().center();
     drag(held, {held + pixels(2, 1), held + pixels(9, 5), held + pixels(90, 70)}, Qt::ShiftModifier, 24, 8);
     undoOnce(before);
@@ -716,8 +764,7 @@ TEST_F(DragPicturesWindow, DragsAfterTheWindowChangedSizeShowWhatTheCanvasDraws)
 {
     makeDesign();
     const GraphicList objects = canvas()->getRects();
-    const double scale = canvas()->pageToWidget().m11();
-    auto pixels = [scale](double x, double y) { return QPointF(x, y) / scale; };
+    auto pixels = [this](double x, double y) { return screenPixels(x, y); };
     QWidget *window = canvas()->window();
     const QSize full = window->size();
     canvas()->selectAll();
@@ -743,8 +790,7 @@ TEST_F(DragPicturesWindow, GroupsLeftAloneShowNoMarksWhileOthersAreDragged)
     makeGroupedDesign();
     const GroupList groups = canvas()->groups();
     ASSERT_EQ(groups.size(), qsizetype(12));
-    const double scale = canvas()->pageToWidget().m11();
-    const auto pixels = [scale](double x, double y) { return QPointF(x, y) / scale; };
+    const auto pixels = [this](double x, double y) { return screenPixels(x, y); };
     // The right-hand column lies well clear of the two left-hand ones, which are dragged.
     const QRect apart = canvas()->pageToWidget().mapRect(QRectF(140, 0, 60, 110)).toAlignedRect() & canvas()->rect();
     ASSERT_FALSE(apart.isEmpty());
@@ -755,7 +801,7 @@ TEST_F(DragPicturesWindow, GroupsLeftAloneShowNoMarksWhileOthersAreDragged)
                 for (const GraphicPtr &member : groups[g]->getObjects())
                     canvas()->selectRect(member);
         canvas()->undoManager()->removeAllActions();
-        const QImage before = shownNow().copy(apart);
+        const QImage before = shownNow().copy(inScreenPixels(apart));
         const GraphicPtr held = groups[0]->getObjects().first();
         canvas()->setupCurrObjectTool(turn ? RectsView::RotateTool : RectsView::SelectTool);
         const QPointF from = turn ? held->frameBounds().topRight() + QPointF(6, 0) : held->frameBounds().center();
@@ -765,7 +811,7 @@ TEST_F(DragPicturesWindow, GroupsLeftAloneShowNoMarksWhileOthersAreDragged)
         apptest::settle();
         for (const QPointF &step : steps)
             f.mouse(QEvent::MouseMove, step, Qt::ShiftModifier);
-        const int count = differingPixels(shownNow().copy(apart), before, 24);
+        const int count = differingPixels(shownNow().copy(inScreenPixels(apart)), before, 24);
         EXPECT_EQ(count, 0) << (turn ? "turn: " : "move: ") << count << " pixels differ";
         f.mouse(QEvent::MouseButtonRelease, steps.last(), Qt::ShiftModifier);
         apptest::settle();
@@ -814,8 +860,8 @@ TEST_F(DragPicturesWindow, GroupMarksDrawnForAPartMatchTheWhole)
     apptest::settle();
     const QImage whole = drawnAfresh();
     RectsView *view = canvas();
-    QImage parts(view->size(), QImage::Format_RGB32);
-    parts.fill(view->palette().color(QPalette::Window));
+    QTransform toPicture;
+    QImage parts = blankPicture(&toPicture);
     {
         const ColorRect::ScreenDrawing screen;
         PictureWorker::setOnWindowThread(true);
@@ -829,10 +875,11 @@ TEST_F(DragPicturesWindow, GroupMarksDrawnForAPartMatchTheWhole)
         for (int top = 0; top < view->height(); top += strip) {
             const QRect part(0, top, view->width(), std::min(strip, view->height() - top));
             QPainter painter(&parts);
+            painter.resetTransform();
             painter.setClipRect(part);
             painter.fillRect(part, view->palette().color(QPalette::Window));
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setTransform(view->pageToWidget());
+            painter.setTransform(toPicture);
             view->drawContents(&painter, view->pageToWidget().inverted().mapRect(QRectF(part)));
         }
     }
