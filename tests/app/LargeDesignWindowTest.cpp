@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "canvas/SlicedWork.h"
 #include "platform/PropertyList.h"
 #include "objects/Group.h"
 #include "platform/UndoManager.h"
@@ -64,6 +65,13 @@ void expectInPlace(const RectsView &canvas, double dx)
 TEST(LargeDesignWindow, OpeningAnswersAndGivingUpLeavesTheDesignShown)
 {
     apptest::WindowFixture f(QStringLiteral("large-design-open-cancel"));
+    // The panel shows at the first step, on a machine of any speed: ten thousand objects are
+    // duplicated within the time a user waits for before seeing one on a fast one.
+    WindowAnswering::setTimesForTesting(5, 0);
+    struct Reset
+    {
+        ~Reset() { WindowAnswering::setTimesForTesting(-1, -1); }
+    } reset;
     RectsView *canvas = f.canvas();
     const QString path = tenThousandRectangles(f);
     f.drawRect(QRectF(20, 20, 60, 30));
