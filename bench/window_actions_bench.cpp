@@ -657,8 +657,10 @@ public:
         QFile::remove(working);
         QFile::copy(original, working);
         prompts->nextPath = working;
+        profiling(true);
         const auto [ms, peak] =
             measured([] { menuItem(&benchWindow(), QStringLiteral("File"), QStringLiteral("Open..."))->trigger(); });
+        profiling(false);
         prompts->nextPath.clear();
         waitForPictures(view);
         Figures &open = figures[QStringLiteral("(design) File > Open...")];
