@@ -311,8 +311,7 @@ protected:
     QImage drawnAfresh()
     {
         RectsView *view = canvas();
-        QTransform toPicture;
-        QImage image = blankPicture(&toPicture);
+        QImage image = blankPicture();
         const ColorRect::ScreenDrawing screen;
         PictureWorker::setOnWindowThread(true);
         struct Aside
@@ -321,7 +320,7 @@ protected:
         } aside;
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setTransform(toPicture);
+        painter.setTransform(view->pageToWidget());
         view->drawContents(&painter, view->pageToWidget().inverted().mapRect(QRectF(view->rect())));
         return image;
     }
@@ -362,14 +361,13 @@ protected:
     }
 
     // A picture of the canvas's background in the screen's pixels, as the window's own
-    // drawing lands there, and the page's place in it.
-    QImage blankPicture(QTransform *fromPage)
+    // drawing lands there.
+    QImage blankPicture()
     {
         RectsView *view = canvas();
         QImage image(screenArea().size(), QImage::Format_RGB32);
         image.setDevicePixelRatio(view->devicePixelRatioF());
         image.fill(view->palette().color(QPalette::Window));
-        *fromPage = view->pageToWidget();
         return image;
     }
 
@@ -407,8 +405,7 @@ protected:
             ADD_FAILURE() << "the window's pixels are not a picture";
             return {};
         }
-        QImage shown = pixels->copy(screenArea());
-        return shown;
+        return pixels->copy(screenArea());
     }
 
     void undoOnce(const std::vector<DragPlace> &before)
@@ -860,8 +857,7 @@ TEST_F(DragPicturesWindow, GroupMarksDrawnForAPartMatchTheWhole)
     apptest::settle();
     const QImage whole = drawnAfresh();
     RectsView *view = canvas();
-    QTransform toPicture;
-    QImage parts = blankPicture(&toPicture);
+    QImage parts = blankPicture();
     {
         const ColorRect::ScreenDrawing screen;
         PictureWorker::setOnWindowThread(true);
@@ -875,11 +871,10 @@ TEST_F(DragPicturesWindow, GroupMarksDrawnForAPartMatchTheWhole)
         for (int top = 0; top < view->height(); top += strip) {
             const QRect part(0, top, view->width(), std::min(strip, view->height() - top));
             QPainter painter(&parts);
-            painter.resetTransform();
             painter.setClipRect(part);
             painter.fillRect(part, view->palette().color(QPalette::Window));
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setTransform(toPicture);
+            painter.setTransform(view->pageToWidget());
             view->drawContents(&painter, view->pageToWidget().inverted().mapRect(QRectF(part)));
         }
     }
