@@ -62,7 +62,9 @@ double uprightScale(const QPainter *p)
 
 // The part of the page the painter can reach (its device, within its clip). (The device
 // transform of a widget's painter carries the widget's place in its window; the combined one
-// maps onto the widget's own rectangle.)
+// maps onto the widget's own rectangle, in the screen's pixels. A widget measures itself in
+// points, a picture in its pixels: on a screen of two pixels to a point the widget's size as
+// it stood reached a quarter of the canvas, and the marks of points beyond were left out.)
 QRectF reachablePage(const QPainter *p)
 {
     const QPaintDevice *device = p->device();
@@ -70,7 +72,8 @@ QRectF reachablePage(const QPainter *p)
     const QTransform toPage = p->combinedTransform().inverted(&invertible);
     if (!device || !invertible)
         return QRectF();
-    QRectF area = toPage.mapRect(QRectF(0, 0, device->width(), device->height()));
+    const qreal ratio = device->devType() == QInternal::Widget ? device->devicePixelRatioF() : 1.0;
+    QRectF area = toPage.mapRect(QRectF(0, 0, device->width() * ratio, device->height() * ratio));
     // (The clip's bounds are given in the painter's own coordinates already.)
     if (p->hasClipping())
         area = area.intersected(p->clipBoundingRect());

@@ -794,7 +794,10 @@ void Shadow::draw(QPainter *painter, const QRectF &approxBounds,
 
     // Only the part whose shadow can land on the device is rendered. A widget paints into
     // its window's backing store, so its own rectangle lies at an offset there: the device
-    // transform without the painter's own transforms carries it (and the pixel ratio).
+    // transform without the painter's own transforms carries it. A widget measures itself in
+    // points, where a picture measures itself in its pixels: on a screen of several pixels to
+    // a point its rectangle there is its size times the ratio (taken as it stood, the shadow
+    // of whatever lay past the first part of the widget was cut away).
     const QPaintDevice *device = painter->device();
     const qreal dpr = device->devicePixelRatioF();
     const QRectF deviceArea(0, 0, device->width(), device->height());
@@ -802,6 +805,8 @@ void Shadow::draw(QPainter *painter, const QRectF &approxBounds,
     const QTransform logicalToDevice = painter->combinedTransform().inverted(&invertible) * toDevice;
     QRectF visible = invertible ? logicalToDevice.mapRect(deviceArea)
                                 : QRectF(0, 0, device->width() * dpr, device->height() * dpr);
+    if (invertible && device->devType() == QInternal::Widget)
+        visible = QRectF(logicalToDevice.map(QPointF(0, 0)), QSizeF(device->width(), device->height()) * dpr);
     visible.translate(-offsetPx);
     auto layerWithin = [&](int margin) {
         return objectRect.adjusted(-margin, -margin, margin, margin)

@@ -58,6 +58,13 @@ inline QImage grabDrawn(QWidget *widget, const QRect &rect = QRect())
             break;
         quillmark::PictureWorker::waitUntilDone();
     }
+    // In the widget's points, which the tests read it by: a screen of several pixels to a
+    // point shows them averaged.
+    if (shown.devicePixelRatio() != 1.0) {
+        const QSize points = (rect.isNull() ? widget->rect() : rect).size();
+        shown = shown.scaled(points, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shown.setDevicePixelRatio(1.0);
+    }
     return shown;
 }
 

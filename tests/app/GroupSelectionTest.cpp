@@ -36,7 +36,7 @@ protected:
     // Whether a selection mark covers a page point of the canvas as it is drawn on screen.
     bool markAt(const QPointF &page)
     {
-        const QImage shown = f.canvas()->grab().toImage();
+        const QImage shown = apptest::grabDrawn(f.canvas());
         const QPoint pixel = f.canvas()->pageToWidget().map(page).toPoint();
         return qGray(shown.pixel(pixel)) < 200;
     }

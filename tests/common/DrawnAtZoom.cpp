@@ -64,7 +64,10 @@ bool strokeUprightBox(QPainter &painter, const QPainterPath &outline, const QPen
     if (!(pen.widthF() * s <= 1.0))
         return false;
     painter.save();
-    painter.setTransform(QTransform::fromScale(s, s));
+    // The lines are placed in the device's pixels; the transform set here is the world's,
+    // which the device's own ratio of pixels to points scales again.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    painter.setTransform(QTransform::fromScale(s / ratio, s / ratio));
     painter.setPen(pen);
     auto line = [&](double x0, double y0, double x1, double y1) { painter.drawLine(QLineF(x0 / s, y0 / s, x1 / s, y1 / s)); };
     line(left, top + 0.5, right + 1, top + 0.5);
