@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 #include "app/AllKinds.h"
@@ -66,6 +68,18 @@ inline QImage grabDrawn(QWidget *widget, const QRect &rect = QRect())
         shown.setDevicePixelRatio(1.0);
     }
     return shown;
+}
+
+// The colour the screen shows at a point of a widget, read from its window's own pixels (a
+// grab of the screen clips a window whose pixels are not its points).
+inline QRgb shownOnScreen(QWidget *widget, const QPointF &point)
+{
+    QBackingStore *store = widget->window()->backingStore();
+    auto *pixels = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
+    if (!pixels)
+        return 0;
+    const QPointF at = (QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) + point) * pixels->devicePixelRatio();
+    return pixels->pixel(int(std::floor(at.x())), int(std::floor(at.y())));
 }
 
 class WindowFixture

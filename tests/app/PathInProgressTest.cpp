@@ -24,7 +24,9 @@ TEST(PathInProgress, ShowsPointsControlPointsAndHandles)
     ASSERT_NE(RectsView::pathInProgress(), nullptr);
 
     const QImage shown = f.canvas()->grab().toImage();
-    auto at = [&](const QPointF &page) { return shown.pixel(f.canvas()->pageToWidget().map(page).toPoint()); };
+    auto at = [&](const QPointF &page) {
+        return shown.pixel((f.canvas()->pageToWidget().map(page) * shown.devicePixelRatio()).toPoint());
+    };
     // The points: blue dots.
     for (const QPointF &point : {QPointF(20, 30), QPointF(80, 50)}) {
         const QRgb dot = at(point);
@@ -50,8 +52,7 @@ TEST(PathInProgress, EveryOtherToolTakesItOffTheScreen)
     RectsView *canvas = f.canvas();
     auto shownAt = [&](const QPointF &page) {
         apptest::settle();
-        const QPoint at = canvas->mapTo(canvas->window(), canvas->pageToWidget().map(page).toPoint());
-        return canvas->screen()->grabWindow(canvas->window()->winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+        return apptest::shownOnScreen(canvas, QPointF(canvas->pageToWidget().map(page).toPoint()));
     };
     const QRgb empty = shownAt(QPointF(20, 30));
     for (const int tool : {int(RectsView::SelectTool), int(RectsView::RotateTool), int(RectsView::TextTool),
