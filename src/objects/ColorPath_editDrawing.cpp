@@ -63,8 +63,8 @@ double uprightScale(const QPainter *p)
 // The part of the page the painter can reach (its device, within its clip). (The device
 // transform of a widget's painter carries the widget's place in its window; the combined one
 // maps onto the widget's own rectangle, in the screen's pixels. A widget measures itself in
-// points, a picture in its pixels: on a screen of two pixels to a point the widget's size as
-// it stood reached a quarter of the canvas, and the marks of points beyond were left out.)
+// points and a picture in its pixels, so a widget's size is taken times its pixel ratio, or on
+// a screen of two pixels to a point only a quarter of the canvas would be reached.)
 QRectF reachablePage(const QPainter *p)
 {
     const QPaintDevice *device = p->device();

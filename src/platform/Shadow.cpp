@@ -795,9 +795,8 @@ void Shadow::draw(QPainter *painter, const QRectF &approxBounds,
     // Only the part whose shadow can land on the device is rendered. A widget paints into
     // its window's backing store, so its own rectangle lies at an offset there: the device
     // transform without the painter's own transforms carries it. A widget measures itself in
-    // points, where a picture measures itself in its pixels: on a screen of several pixels to
-    // a point its rectangle there is its size times the ratio (taken as it stood, the shadow
-    // of whatever lay past the first part of the widget was cut away).
+    // points and a picture in its pixels, so a widget's rectangle there is its size times the
+    // pixel ratio: the shadow of anything past the first part of the widget lands there too.
     const QPaintDevice *device = painter->device();
     const qreal dpr = device->devicePixelRatioF();
     const QRectF deviceArea(0, 0, device->width(), device->height());
