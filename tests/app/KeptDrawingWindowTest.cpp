@@ -338,6 +338,7 @@ TEST(KeptDrawingWindow, ALargePathIsFilledOncePerZoomHoweverOftenTheCanvasRepain
         const QRectF area = opened->frameBoundsRotated() & label;
         const QImage canvas = shown(f, area);
         QImage alone(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        alone.setDevicePixelRatio(canvas.devicePixelRatio());
         alone.fill(Qt::transparent);
         {
             const int before = largeFills;
@@ -481,16 +482,20 @@ GraphicPtr openLargePath(apptest::WindowFixture &f, const QString &name, const Q
 QImage filledAlone(apptest::WindowFixture &f, const GraphicPtr &path, const QRectF &area, const QColor &color)
 {
     constexpr int Samples = 16;
+    // In the screen's pixels, as the canvas grabs them.
+    const qreal ratio = f.canvas()->devicePixelRatioF();
     const QRect rect = f.canvas()->pageToWidget().mapRect(area).toAlignedRect();
-    QImage samples(rect.size() * Samples, QImage::Format_Alpha8);
+    const QSize pixels = (QSizeF(rect.size()) * ratio).toSize();
+    QImage samples(pixels * Samples, QImage::Format_Alpha8);
     samples.fill(0);
     QPainter painter(&samples);
     painter.scale(Samples, Samples);
-    painter.translate(-rect.topLeft());
+    painter.translate(-QPointF(rect.topLeft()) * ratio);
     // The screen's picture is kept in whole pixels from the frame's corner: drawn where the
     // corner falls on the grabbed pixels, rounded.
-    const QPointF corner = f.canvas()->pageToWidget().map(path->frameBounds().topLeft()) - rect.topLeft();
+    const QPointF corner = (f.canvas()->pageToWidget().map(path->frameBounds().topLeft()) - rect.topLeft()) * ratio;
     painter.translate(QPointF(qRound(corner.x()), qRound(corner.y())) - corner);
+    painter.scale(ratio, ratio);
     painter.setTransform(f.canvas()->pageToWidget(), true);
     // The fill lies inside half the (unshown) stroke width, as every outline does.
     const qreal half = path->strokeLineWidth() / 2.0;
@@ -505,7 +510,7 @@ QImage filledAlone(apptest::WindowFixture &f, const GraphicPtr &path, const QRec
     painter.fillPath(outline, Qt::black);
     largeFills = before;
     painter.end();
-    QImage alone(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage alone(pixels, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < alone.height(); ++y)
         for (int x = 0; x < alone.width(); ++x) {
             int covered = 0;
