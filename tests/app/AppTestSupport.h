@@ -70,16 +70,37 @@ inline QImage grabDrawn(QWidget *widget, const QRect &rect = QRect())
     return shown;
 }
 
-// The colour the screen shows at a point of a widget, read from its window's own pixels (a
-// grab of the screen clips a window whose pixels are not its points).
-inline QRgb shownOnScreen(QWidget *widget, const QPointF &point)
+// The pixels of its window a widget's drawing lands on, in the screen's pixels: where its
+// place is no whole number of them, the window starts it at the nearest.
+inline QRect screenPixelsOf(QWidget *widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPointF at = QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) * ratio;
+    const QPointF end = at + QPointF(widget->width(), widget->height()) * ratio;
+    return QRect(QPoint(qRound(at.x()), qRound(at.y())), QPoint(qRound(end.x()) - 1, qRound(end.y()) - 1));
+}
+
+// What the screen shows of a widget, read from its window's own pixels (a grab of the screen
+// clips a window whose pixels are not its points).
+inline QImage shownPixels(QWidget *widget)
 {
     QBackingStore *store = widget->window()->backingStore();
     auto *pixels = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
-    if (!pixels)
+    if (!pixels) {
+        ADD_FAILURE() << "the window's pixels are not a picture";
+        return {};
+    }
+    return pixels->copy(screenPixelsOf(widget));
+}
+
+// The colour the screen shows at a point of a widget.
+inline QRgb shownOnScreen(QWidget *widget, const QPointF &point)
+{
+    const QImage shown = shownPixels(widget);
+    if (shown.isNull())
         return 0;
-    const QPointF at = (QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) + point) * pixels->devicePixelRatio();
-    return pixels->pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+    const QPointF at = point * shown.devicePixelRatio();
+    return shown.pixel(int(std::floor(at.x())), int(std::floor(at.y())));
 }
 
 class WindowFixture

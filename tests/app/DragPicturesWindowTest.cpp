@@ -7,7 +7,6 @@
 // rest where they were), and one Undo puts every object back.
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -365,7 +364,7 @@ protected:
     QImage blankPicture()
     {
         RectsView *view = canvas();
-        QImage image(screenArea().size(), QImage::Format_RGB32);
+        QImage image(apptest::screenPixelsOf(view).size(), QImage::Format_RGB32);
         image.setDevicePixelRatio(view->devicePixelRatioF());
         image.fill(view->palette().color(QPalette::Window));
         return image;
@@ -378,17 +377,6 @@ protected:
         return QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toAlignedRect();
     }
 
-    // The screen's pixels the canvas draws into, within its window: where its place in the
-    // window is no whole number of them, the window starts it at the nearest.
-    QRect screenArea()
-    {
-        RectsView *view = canvas();
-        const qreal ratio = view->devicePixelRatioF();
-        const QPointF at = QPointF(view->mapTo(view->window(), QPoint(0, 0))) * ratio;
-        const QPointF end = at + QPointF(view->width(), view->height()) * ratio;
-        return QRect(QPoint(qRound(at.x()), qRound(at.y())), QPoint(qRound(end.x()) - 1, qRound(end.y()) - 1));
-    }
-
     // What the window has on the screen once the pictures asked for have come: the parts each
     // step asked to draw again over what the steps before drew.
     QImage shownNow()
@@ -396,16 +384,7 @@ protected:
         apptest::settle();
         PictureWorker::waitUntilDone();
         apptest::settle();
-        RectsView *view = canvas();
-        // Read from the window's own pixels, in the screen's pixels: a grab of the screen
-        // clips the window to what it takes for the window's place when the screen's pixels
-        // are not its points.
-        auto *pixels = dynamic_cast<QImage *>(view->window()->backingStore()->paintDevice());
-        if (!pixels) {
-            ADD_FAILURE() << "the window's pixels are not a picture";
-            return {};
-        }
-        return pixels->copy(screenArea());
+        return apptest::shownPixels(canvas());
     }
 
     void undoOnce(const std::vector<DragPlace> &before)

@@ -5,7 +5,6 @@
 // as plistutil reads the designs back; Redo saves the dragged one again.
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -106,15 +105,7 @@ bool pointIsAt(const QVariantList &elements, int element, int point, const QPoin
 // What the window's store holds of the canvas as it is (what the screen shows).
 QImage shown(RectsView *canvas)
 {
-    QBackingStore *store = canvas->window()->backingStore();
-    auto *image = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
-    EXPECT_NE(image, nullptr);
-    if (!image)
-        return {};
-    const qreal ratio = image->devicePixelRatio();
-    QImage part = image->copy(QRect(canvas->mapTo(canvas->window(), QPoint(0, 0)) * ratio, canvas->size() * ratio));
-    part.setDevicePixelRatio(ratio);
-    return part;
+    return apptest::shownPixels(canvas);
 }
 
 // The colour the window shows at a page point of the canvas, drawn now on the screen once the
