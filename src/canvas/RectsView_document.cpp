@@ -57,6 +57,7 @@ namespace quillmark {
 namespace {
 
 const QString RecentKey = QStringLiteral("RecentDocuments");
+const QString RecordChanged = QStringLiteral("RecordChangedNotification");
 constexpr int RecentLimit = 10;
 
 const QStringList LengthKeys = {QStringLiteral("width"),  QStringLiteral("height"), QStringLiteral("top_m"),
@@ -552,7 +553,7 @@ bool RectsView::open(const QString &path)
     else if (!parsed.isValid() && startsAsPropertyList(data))
         check = DocumentCheck{DocumentCheck::Damaged, QString(), 0};
     if (!check.isSound()) {
-        NotificationCenter::defaultCenter().post(QStringLiteral("RecordChangedNotification"));
+        NotificationCenter::defaultCenter().post(RecordChanged);
         openFailed(window(), openProblem(path, check));
         return false;
     }
@@ -560,6 +561,9 @@ bool RectsView::open(const QString &path)
     // The objects are made before anything on the canvas changes, the window answering
     // meanwhile: given up, the design shown stays as it was.
     std::optional<GraphicList> made;
+    // Making the objects and telling them of the record answer as one command: once its panel
+    // has shown, the canvas is drawn once, at the end.
+    const WindowAnswering::Command command(this, WindowAnswering::PanelAfterMs);
     {
         const SpinScope busy(*this);
         made = objectsOfForms(objects, window(), this, "Reading the file...");
@@ -567,6 +571,14 @@ bool RectsView::open(const QString &path)
     objects = PropertyListArray();
     if (!made)
         return false;
+    // From here the design that goes is gone, so nothing is given up: the window answers
+    // between the steps that put the new one in place, and while each merge field lays out its
+    // record's text anew.
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    const qsizetype placing = 3;
+    WindowAnswering answering(window(), Language::stringForKey(QStringLiteral("Reading the file...")),
+                              placing + center.observerCount(), WindowAnswering::PanelAfterMs,
+                              WindowAnswering::Cancel::NotOffered);
     const ChangeBatch batch(*this);
 
     // The design that goes is freed once Open is over, its history first (as for New).
@@ -579,6 +591,7 @@ bool RectsView::open(const QString &path)
         group->clear();
     unlistAllGroups();
     m_groupsMayNest = false;
+    answering.step(1);
 
     if (m_outlets.cbLandscapeView && dict.contains(QStringLiteral("OrientationKey"))) {
         const QSignalBlocker blocker(m_outlets.cbLandscapeView);
@@ -590,14 +603,22 @@ bool RectsView::open(const QString &path)
         const QVariant byType = dict.value(QStringLiteral("DrawByType"));
         m_outlets.cbDrawByType->setChecked(!byType.isValid() || byType.toString() == QLatin1String("YES"));
     }
-    if (dict.contains(QStringLiteral("databasePathKey")) && openDatabaseForDocument
-        && openDatabaseForDocument(dict.value(QStringLiteral("databasePathKey")).toString())) {
-        wasChanged(false);
-        if (dict.contains(QStringLiteral("databasePkKey")) && selectRecordForDocument) {
-            selectRecordForDocument(dict.value(QStringLiteral("databasePkKey")).toLongLong());
+    answering.step(2);
+    {
+        // Opening the database chooses a record, and the document's record is chosen after:
+        // every object hears of the record once, when the design is in place.
+        const NotificationCenter::Withheld once(center, RecordChanged);
+        if (dict.contains(QStringLiteral("databasePathKey")) && openDatabaseForDocument
+            && openDatabaseForDocument(dict.value(QStringLiteral("databasePathKey")).toString())) {
             wasChanged(false);
+            if (dict.contains(QStringLiteral("databasePkKey")) && selectRecordForDocument) {
+                selectRecordForDocument(dict.value(QStringLiteral("databasePkKey")).toLongLong());
+                wasChanged(false);
+            }
         }
     }
+
+    answering.step(placing);
 
     TLabel label = labelWithRepresentation(dict);
     // Older documents kept a stock's lengths to two decimals: a stock the catalogue or the
@@ -668,7 +689,7 @@ bool RectsView::open(const QString &path)
     updateMeasureBtn();
     updateRulers();
     update();
-    NotificationCenter::defaultCenter().post(QStringLiteral("RecordChangedNotification"));
+    center.postTelling(RecordChanged, [&answering](qsizetype told, qsizetype) { answering.step(placing + told); });
     m_undoManager.removeAllActions();
     // The document's print flags show in the stock preview.
     emit stockChanged();

@@ -1,6 +1,7 @@
 #include "canvas/SlicedWork.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QWidget>
 
@@ -23,6 +24,26 @@ bool answeringNow = false;
 
 WindowAnswering::Command *currentCommand = nullptr;
 
+// Escape and the window's close box cancel a progress panel, and hide it: a work that cannot
+// stop would go on with the window open to clicks.
+class PanelStaysOpen : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 qint64 sliceForTesting = -1;
 qint64 panelForTesting = -1;
 
@@ -39,13 +60,15 @@ void WindowAnswering::setTimesForTesting(qint64 sliceMs, qint64 panelAfterMs)
     panelForTesting = panelAfterMs;
 }
 
-WindowAnswering::WindowAnswering(QWidget *window, const QString &doing, qsizetype steps, qint64 panelAfterMs)
+WindowAnswering::WindowAnswering(QWidget *window, const QString &doing, qsizetype steps, qint64 panelAfterMs,
+                                 Cancel cancel)
     : m_window(window)
     , m_doing(doing)
     , m_steps(steps)
     , m_panelAfterMs(panelForTesting >= 0 ? std::min(panelAfterMs, panelForTesting) : panelAfterMs)
     , m_answering(window && !answeringNow)
     , m_outer(answeringNow)
+    , m_mayCancel(cancel == Cancel::Offered)
 {
     answeringNow = answeringNow || m_answering;
     m_slice.start();
@@ -130,6 +153,10 @@ bool WindowAnswering::now(qsizetype done)
         m_panel->setMinimumDuration(0);
         m_panel->setAutoReset(false);
         m_panel->setAutoClose(false);
+        if (!m_mayCancel) {
+            m_panel->setCancelButton(nullptr);
+            m_panel->installEventFilter(new PanelStaysOpen(m_panel.get()));
+        }
         if (currentCommand) {
             currentCommand->m_panelShown = true;
             currentCommand->holdCanvas();
@@ -137,7 +164,7 @@ bool WindowAnswering::now(qsizetype done)
     }
     m_panel->setValue(int(std::clamp<qsizetype>(done, 0, std::min<qsizetype>(m_steps, INT_MAX))));
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    m_cancelled = m_panel->wasCanceled();
+    m_cancelled = m_mayCancel && m_panel->wasCanceled();
     m_slice.restart();
     return !m_cancelled;
 }

@@ -25,7 +25,11 @@ class WindowAnswering
 public:
     // Without a window, or inside another command answering already, nothing is answered. The
     // panel shows once the work has taken `panelAfterMs`, and the window answers from then on.
-    WindowAnswering(QWidget *window, const QString &doing, qsizetype steps, qint64 panelAfterMs = 0);
+    // A work that cannot stop part way (the design it completes is already shown) offers no
+    // Cancel: its panel only shows that the window is busy.
+    enum class Cancel { Offered, NotOffered };
+    WindowAnswering(QWidget *window, const QString &doing, qsizetype steps, qint64 panelAfterMs = 0,
+                    Cancel cancel = Cancel::Offered);
     ~WindowAnswering();
     WindowAnswering(const WindowAnswering &) = delete;
     WindowAnswering &operator=(const WindowAnswering &) = delete;
@@ -86,6 +90,7 @@ private:
     bool m_answering;
     bool m_outer;
     bool m_cancelled = false;
+    bool m_mayCancel;
     QElapsedTimer m_slice;
     QElapsedTimer m_started;
     std::optional<KeysBackAfterPanel> m_keysBack;

@@ -65,6 +65,19 @@ void NotificationCenter::removeMarked()
 
 void NotificationCenter::post(const QString &name, const void *sender, const QVariantMap &userInfo)
 {
+    deliver(name, sender, userInfo, nullptr);
+}
+
+void NotificationCenter::postTelling(const QString &name, const std::function<void(qsizetype, qsizetype)> &between)
+{
+    deliver(name, nullptr, {}, between ? &between : nullptr);
+}
+
+void NotificationCenter::deliver(const QString &name, const void *sender, const QVariantMap &userInfo,
+                                 const std::function<void(qsizetype, qsizetype)> *between)
+{
+    if (const auto held = m_withheld.find(name); held != m_withheld.end() && held->second > 0)
+        return;
     // Observers may add or remove observers (themselves included) while they are called: work
     // on a snapshot that keeps each observer alive, and skip those removed in the meantime.
     std::vector<std::shared_ptr<Observer>> targets;
@@ -73,7 +86,10 @@ void NotificationCenter::post(const QString &name, const void *sender, const QVa
             targets.push_back(o);
     }
     const Notification notification{name, sender, userInfo};
+    const qsizetype of = qsizetype(targets.size());
+    qsizetype told = 0;
     for (const auto &o : targets) {
+        ++told;
         if (o->removed)
             continue;
         try {
@@ -83,7 +99,22 @@ void NotificationCenter::post(const QString &name, const void *sender, const QVa
         } catch (...) {
             qWarning("NotificationCenter: observer of %s failed", qPrintable(name));
         }
+        if (between)
+            (*between)(told, of);
     }
+}
+
+NotificationCenter::Withheld::Withheld(NotificationCenter &center, const QString &name)
+    : m_center(center)
+    , m_name(name)
+{
+    ++m_center.m_withheld[m_name];
+}
+
+NotificationCenter::Withheld::~Withheld()
+{
+    if (--m_center.m_withheld[m_name] <= 0)
+        m_center.m_withheld.erase(m_name);
 }
 
 } // namespace quillmark

@@ -30,6 +30,26 @@ public:
     void removeObserver(const void *owner);
     void removeObserver(const void *owner, const QString &name);
     void post(const QString &name, const void *sender = nullptr, const QVariantMap &userInfo = {});
+    // The same, with `between` called after each observer has heard it (with how many have
+    // and how many will): telling thousands of objects takes long enough for the window to
+    // answer in between.
+    void postTelling(const QString &name, const std::function<void(qsizetype told, qsizetype of)> &between);
+
+    // While one lives, posts of its name reach nobody: a step made of parts that each post it
+    // (a database opened, then its record chosen) is told of once, by whoever withholds it,
+    // when the step is done.
+    class Withheld
+    {
+    public:
+        Withheld(NotificationCenter &center, const QString &name);
+        ~Withheld();
+        Withheld(const Withheld &) = delete;
+        Withheld &operator=(const Withheld &) = delete;
+
+    private:
+        NotificationCenter &m_center;
+        QString m_name;
+    };
 
     int observerCount() const { return int(m_observers.size() - m_removed); }
 
@@ -47,7 +67,10 @@ private:
     std::vector<std::shared_ptr<Observer>> m_observers;
     size_t m_removed = 0;
     std::unordered_map<const void *, std::vector<std::shared_ptr<Observer>>> m_byOwner;
+    std::unordered_map<QString, int> m_withheld;
     void removeMarked();
+    void deliver(const QString &name, const void *sender, const QVariantMap &userInfo,
+                 const std::function<void(qsizetype, qsizetype)> *between);
 };
 
 } // namespace quillmark

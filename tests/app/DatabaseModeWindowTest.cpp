@@ -10,11 +10,14 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +32,7 @@
 #include "app/AllKinds.h"
 #include "common/OpenedMenus.h"
 #include "app/MainWindow.h"
+#include "canvas/SlicedWork.h"
 #include "canvas/RectsView.h"
 #include "common/FifoRelease.h"
 #include "common/TestPrompts.h"
@@ -38,10 +42,12 @@
 #include "database/window/DatabaseFieldsView.h"
 #include "database/window/DatabaseModeSwitch.h"
 #include "database/store/DatabaseUserAction.h"
+#include "database/store/MergeContents.h"
 #include "database/window/DatabaseView.h"
 #include "database/window/RecordBrowserModel.h"
 #include "foundation/Language.h"
 #include "objects/ColorRect.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 using namespace quillmark;
@@ -232,6 +238,98 @@ TEST_F(DatabaseModeWindow, ADesignOpensWithItsDatabaseAndRecordOrSaysTheDatabase
     EXPECT_EQ(editor->database()->path(), club);
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->isChanged()) << "a design opened without its database was marked changed";
+}
+
+// A design of many merge fields opens with every field on the design's own record, each field
+// told of the record once; the window answers while they are filled in, and once the design
+// that went is gone, the panel offers no way to give up: Escape and its close box leave it up.
+TEST_F(DatabaseModeWindow, ManyFieldsOpenOnTheirRecordWhileTheWindowAnswers)
+{
+    registerAllKinds();
+    MainWindow window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.finishLaunching();
+    RectsView *canvas = window.canvas();
+    DatabaseFieldsView *editor = window.modeSwitch()->databaseView()->databaseFieldsView();
+    QAction *file = menuNamed(window, "File");
+    ASSERT_TRUE(file);
+    const auto fileItem = [&](const QString &title) {
+        emit file->menu()->aboutToShow();
+        QAction *item = itemNamed(file, title);
+        ASSERT_TRUE(item && item->isEnabled()) << title.toStdString();
+        item->trigger();
+    };
+    const QString club = Database::pathForTitle("Club");
+    editor->setDatabasePath(club);
+    ASSERT_TRUE(editor->database() && editor->database()->path() == club);
+    const int lastName = editor->database()->fieldPkByTitle(QStringLiteral("Last_Name"));
+    ASSERT_GT(lastName, 0);
+    constexpr int Fields = 300;
+    for (int i = 0; i < Fields; ++i) {
+        auto field = ColorField::create(QRectF(10 + (i % 20) * 30, 10 + (i / 20) * 22, 28, 20));
+        field->setPageName(canvas->getCurrPageName());
+        canvas->addGraphic(field);
+        field->setFieldPk(lastName);
+    }
+    editor->selectRecordWithPk(2);
+    canvas->wasChanged(true);
+    const QString design = qmtest::freshDir(QStringLiteral("design-many-fields")) + QStringLiteral("/many.qkdoc");
+    prompts->queuePath(design);
+    fileItem("Save");
+    ASSERT_TRUE(QFile::exists(design));
+    editor->selectRecordWithPk(3);
+
+    WindowAnswering::setTimesForTesting(0, 0);
+    struct Reset
+    {
+        ~Reset() { WindowAnswering::setTimesForTesting(-1, -1); }
+    } reset;
+    int heard = 0;
+    const int token = 0;
+    NotificationCenter::defaultCenter().addObserver(&token, MergeContents::RecordChangedNotification,
+                                                    [&heard](const Notification &) { ++heard; });
+    int withoutCancel = 0;
+    int hidden = 0;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *panel = qobject_cast<QProgressDialog *>(widget);
+            if (!panel || !panel->isVisible())
+                continue;
+            const QList<QPushButton *> buttons = panel->findChildren<QPushButton *>();
+            if (std::any_of(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->isVisible(); }))
+                continue;
+            ++withoutCancel;
+            QTest::keyClick(panel, Qt::Key_Escape);
+            panel->close();
+            if (!panel->isVisible())
+                ++hidden;
+        }
+    });
+    watch.start();
+    prompts->queuePath(design);
+    fileItem("Open...");
+    watch.stop();
+    NotificationCenter::defaultCenter().removeObserver(&token);
+
+    EXPECT_GT(withoutCancel, 0);
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(editor->database()->selectedPk(), 2);
+    const GraphicList rects = canvas->getRects();
+    ASSERT_EQ(rects.size(), Fields);
+    int wrong = 0;
+    for (const GraphicPtr &graphic : rects) {
+        auto *field = dynamic_cast<ColorField *>(graphic.get());
+        if (!field || field->text() != QLatin1String("Brook"))
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog *>(widget) && widget->isVisible());
+    EXPECT_EQ(prompts->count(qmtest::TestPrompts::Alert), 0);
 }
 
 // A design whose database has a FIFO beside it, where SQLite looks for its rollback journal,
