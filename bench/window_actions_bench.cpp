@@ -65,7 +65,10 @@
 #include <set>
 
 #include "WindowBench.h"
+#include "database/store/Database.h"
+#include "database/window/DatabaseFieldsView.h"
 #include "database/window/DatabaseModeSwitch.h"
+#include "database/window/DatabaseView.h"
 #include "foundation/MyStepper.h"
 #include "inspector/InspectorPage.h"
 #include "inspector/NumberField.h"
@@ -410,6 +413,10 @@ void walkToolBars(MainWindow &window, QList<Command> &out)
                 if (auto *button = qobject_cast<QAbstractButton *>(widget))
                     buttons.prepend(button);
                 for (QAbstractButton *button : buttons) {
+                    // A button that only opens its menu leaves the choice to a person.
+                    if (auto *tool = qobject_cast<QToolButton *>(button);
+                        tool && tool->menu() && tool->popupMode() == QToolButton::InstantPopup)
+                        continue;
                     QPointer<QAbstractButton> b = button;
                     Command command;
                     command.name = path + QStringLiteral(" > ") + widgetName(button);
@@ -1054,7 +1061,9 @@ QList<Command> whileEditingText(const QList<Command> &commands)
     };
     QList<Command> list;
     for (const Command &command : commands) {
-        if (command.budget == Budget::Gesture || command.name.startsWith(QLatin1String("Tool bar")))
+        // Database mode has no text of the design to edit.
+        if (command.budget == Budget::Gesture || command.name.startsWith(QLatin1String("Tool bar"))
+            || command.name.startsWith(QLatin1String("(database mode)")))
             continue;
         Command copy = command;
         copy.name = QStringLiteral("(editing text) ") + command.name;
@@ -1062,6 +1071,50 @@ QList<Command> whileEditingText(const QList<Command> &commands)
         list.append(copy);
     }
     return list;
+}
+
+// The commands of database mode, each given there with the design behind it: a record
+// chosen there is one every merge field of the design takes.
+QList<Command> databaseModeCommands(MainWindow &window)
+{
+    DatabaseModeSwitch *modes = window.modeSwitch();
+    modes->switchTabs(DatabaseModeSwitch::DatabaseMode);
+    QCoreApplication::processEvents();
+    QList<Command> found;
+    for (QAction *top : window.menuBar()->actions())
+        if (top->menu() && top->isVisible() && top->menu() == modes->databaseMenu())
+            walkMenu(top->menu(), plainText(top->text()), {}, found);
+    walkToolBars(window, found);
+    modes->switchTabs(DatabaseModeSwitch::LabelDesign);
+    QCoreApplication::processEvents();
+    // Undo does not bring back a database deleted or left: the next command finds the one it
+    // was given on, as it was.
+    auto kept = std::make_shared<QString>();
+    QList<Command> commands;
+    for (Command command : std::as_const(found)) {
+        command.name = QStringLiteral("(database mode) ") + command.name;
+        command.prepare = [modes, kept] {
+            modes->switchTabs(DatabaseModeSwitch::DatabaseMode);
+            settle(30);
+            *kept = Database::currentDatabase() ? Database::currentDatabase()->path() : QString();
+            const QString copy = workDir().filePath(QStringLiteral("kept database.sqlite"));
+            QFile::remove(copy);
+            if (!kept->isEmpty())
+                QFile::copy(*kept, copy);
+            return true;
+        };
+        command.finish = [modes, kept] {
+            if (kept->isEmpty())
+                return;
+            if (!QFile::exists(*kept))
+                QFile::copy(workDir().filePath(QStringLiteral("kept database.sqlite")), *kept);
+            if (!Database::currentDatabase() || Database::currentDatabase()->path() != *kept)
+                modes->databaseView()->databaseFieldsView()->setDatabasePath(*kept);
+            settle(20);
+        };
+        commands.append(command);
+    }
+    return commands;
 }
 
 // The commands from the window, with the four objects open and selected.
@@ -1075,6 +1128,7 @@ QList<Command> windowCommands(MainWindow &window, QStringList &notControls)
     if (QMenu *context = window.canvas()->contentMenu())
         walkMenu(context, QStringLiteral("Context menu"), {}, commands, [] { canvas()->prepareContentMenu(); });
     walkInspector(window, commands, notControls);
+    commands += databaseModeCommands(window);
     commands += gestures();
     commands += whileEditingText(commands);
     // Two commands of one name (an item in two menus of the same title) keep apart.
