@@ -93,7 +93,7 @@ TEST(AboutPanel, ShowsVersionLineAndLinkWhereClicksGoToIt)
         EXPECT_EQ(panel->link()->geometry(), QRect(92, AboutPanel::Height - 107, 221, 20));
         EXPECT_EQ(panel->link()->geometry(), AboutPanel::linkArea());
         // The product's picture is drawn on the panel.
-        const QImage shown = panel->grab().toImage();
+        const QImage shown = apptest::grabDrawn(panel);
         EXPECT_NE(shown.pixelColor(AboutPanel::Width / 2, 80), shown.pixelColor(30, 80));
     });
     EXPECT_FALSE(panelOf(f)->isVisible());

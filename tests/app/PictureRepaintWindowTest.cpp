@@ -62,7 +62,11 @@ QImage shownFrame(apptest::WindowFixture &f, const GraphicPtr &object)
     PictureWorker::waitUntilDone();
     apptest::settle();
     const QRect area = f.canvas()->pageToWidget().mapRect(object->frameBounds()).toAlignedRect();
-    QImage shot(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // In the screen's pixels, as the canvas draws for the screen: a picture of another
+    // resolution is another picture.
+    const qreal ratio = f.canvas()->devicePixelRatioF();
+    QImage shot(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(ratio);
     shot.fill(Qt::white);
     f.canvas()->render(&shot, QPoint(), QRegion(area));
     return shot;
