@@ -2,6 +2,7 @@
 // design's dock windows step aside.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -330,6 +331,57 @@ TEST_F(DatabaseModeWindow, ManyFieldsOpenOnTheirRecordWhileTheWindowAnswers)
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QProgressDialog *>(widget) && widget->isVisible());
     EXPECT_EQ(prompts->count(qmtest::TestPrompts::Alert), 0);
+}
+
+// While the database editor takes the window, the hidden design's merge fields are not laid
+// out anew at every record the user goes through: they take the record chosen there, once,
+// when the design shows again.
+TEST_F(DatabaseModeWindow, HiddenFieldsTakeTheRecordChosenInDatabaseModeWhenTheDesignShows)
+{
+    registerAllKinds();
+    MainWindow window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.finishLaunching();
+    RectsView *canvas = window.canvas();
+    DatabaseModeSwitch *modes = window.modeSwitch();
+    DatabaseFieldsView *editor = modes->databaseView()->databaseFieldsView();
+    editor->setDatabasePath(Database::pathForTitle("Club"));
+    ASSERT_TRUE(editor->database());
+    const int lastName = editor->database()->fieldPkByTitle(QStringLiteral("Last_Name"));
+    for (int i = 0; i < 40; ++i) {
+        auto field = ColorField::create(QRectF(10 + (i % 8) * 30, 10 + (i / 8) * 22, 28, 20));
+        field->setPageName(canvas->getCurrPageName());
+        canvas->addGraphic(field);
+        field->setFieldPk(lastName);
+    }
+    editor->selectRecordWithPk(1);
+    const auto showing = [&](const QString &value) {
+        int shown = 0;
+        for (const GraphicPtr &graphic : canvas->getRects())
+            if (auto *field = dynamic_cast<ColorField *>(graphic.get()); field && field->text() == value)
+                ++shown;
+        return shown;
+    };
+    ASSERT_EQ(showing(QStringLiteral("Avery")), 40);
+
+    int heard = 0;
+    const int token = 0;
+    NotificationCenter::defaultCenter().addObserver(&token, MergeContents::RecordChangedNotification,
+                                                    [&heard](const Notification &) { ++heard; });
+    modes->switchTabs(DatabaseModeSwitch::DatabaseMode);
+    auto *next = modes->databaseView()->findChild<QAbstractButton *>(QStringLiteral("navigateNext"));
+    ASSERT_TRUE(next);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(next->isEnabled());
+        QTest::mouseClick(next, Qt::LeftButton);
+    }
+    EXPECT_EQ(editor->database()->selectedPk(), 3);
+    EXPECT_EQ(heard, 0);
+    modes->switchTabs(DatabaseModeSwitch::LabelDesign);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(showing(QStringLiteral("Cole")), 40);
+    NotificationCenter::defaultCenter().removeObserver(&token);
 }
 
 // A design whose database has a FIFO beside it, where SQLite looks for its rollback journal,

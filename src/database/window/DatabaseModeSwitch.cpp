@@ -242,6 +242,7 @@ void DatabaseModeSwitch::switchTabs(int mode)
         for (const QPointer<QToolBar> &toolbar : std::as_const(_labelToolbars))
             if (toolbar)
                 toolbar->hide();
+        _recordsWithheld.emplace(NotificationCenter::defaultCenter(), MergeContents::RecordChangedNotification);
         _window->setCentralWidget(_databaseView);
         _databaseView->show();
         _databaseMenu->menuAction()->setVisible(true);
@@ -249,6 +250,7 @@ void DatabaseModeSwitch::switchTabs(int mode)
         validateDatabaseMenu();
     } else {
         _databaseView->databaseFieldsView()->updateRecord();
+        _recordsWithheld.reset();
         MergeContents::postRecordChanged();
         // Taken back before the design returns, so that the window does not delete the editor.
         if (QWidget *taken = _window->takeCentralWidget()) {

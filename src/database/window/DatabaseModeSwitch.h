@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
+#include "platform/NotificationCenter.h"
+
 class QAction;
 class QDockWidget;
 class QMainWindow;
@@ -66,6 +70,9 @@ private:
     QList<QPointer<QDockWidget>> _frontDocks;
     QList<QPointer<QMenu>> _watchedMenus;
     Mode _mode = LabelDesign;
+    // The design is hidden in database mode: its merge fields take the record once it shows
+    // again, not at every record the user goes through.
+    std::optional<NotificationCenter::Withheld> _recordsWithheld;
 };
 
 } // namespace quillmark
