@@ -71,6 +71,36 @@ QAction *itemNamed(QAction *menu, const QString &title)
     return nullptr;
 }
 
+// The window as a user finds it once the program has started.
+void launch(MainWindow &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.finishLaunching();
+}
+
+// An item of the File menu, given as a user gives it: the menu opened first.
+void fileItem(MainWindow &window, const QString &title)
+{
+    QAction *file = menuNamed(window, "File");
+    ASSERT_TRUE(file);
+    emit file->menu()->aboutToShow();
+    QAction *item = itemNamed(file, title);
+    ASSERT_TRUE(item && item->isEnabled()) << title.toStdString();
+    item->trigger();
+}
+
+// `count` merge fields of the database field `pk`, in rows of `perRow`.
+void placeFields(RectsView *canvas, int pk, int count, int perRow)
+{
+    for (int i = 0; i < count; ++i) {
+        auto field = ColorField::create(QRectF(10 + (i % perRow) * 30, 10 + (i / perRow) * 22, 28, 20));
+        field->setPageName(canvas->getCurrPageName());
+        canvas->addGraphic(field);
+        field->setFieldPk(pk);
+    }
+}
+
 class DatabaseModeWindow : public ::testing::Test
 {
 protected:
@@ -108,9 +138,7 @@ TEST_F(DatabaseModeWindow, LabelCommandsRestAndTheKeysActOnRecords)
 {
     registerAllKinds();
     MainWindow window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    window.finishLaunching();
+    launch(window);
     RectsView *canvas = window.canvas();
     auto box = ColorRect::create(QRectF(10, 10, 40, 20));
     box->setPageName(canvas->getCurrPageName());
@@ -170,19 +198,9 @@ TEST_F(DatabaseModeWindow, ADesignOpensWithItsDatabaseAndRecordOrSaysTheDatabase
 {
     registerAllKinds();
     MainWindow window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    window.finishLaunching();
+    launch(window);
     RectsView *canvas = window.canvas();
     DatabaseFieldsView *editor = window.modeSwitch()->databaseView()->databaseFieldsView();
-    QAction *file = menuNamed(window, "File");
-    ASSERT_TRUE(file);
-    const auto fileItem = [&](const QString &title) {
-        emit file->menu()->aboutToShow();
-        QAction *item = itemNamed(file, title);
-        ASSERT_TRUE(item && item->isEnabled()) << title.toStdString();
-        item->trigger();
-    };
     const auto placeBox = [&] {
         auto box = ColorRect::create(QRectF(10, 10, 40, 20));
         box->setPageName(canvas->getCurrPageName());
@@ -206,22 +224,22 @@ TEST_F(DatabaseModeWindow, ADesignOpensWithItsDatabaseAndRecordOrSaysTheDatabase
     ASSERT_TRUE(editor->setDatabasePath(team));
     placeBox();
     prompts->queuePath(dir + "/team.qkdoc");
-    fileItem("Save");
+    fileItem(window, "Save");
     ASSERT_TRUE(QFile::exists(dir + "/team.qkdoc"));
-    fileItem("New");
+    fileItem(window, "New");
     ASSERT_TRUE(editor->setDatabasePath(club));
     placeBox();
     editor->selectRecordWithPk(2);
     ASSERT_EQ(editor->database()->selectedPk(), 2);
     prompts->queuePath(dir + "/club.qkdoc");
-    fileItem("Save");
+    fileItem(window, "Save");
     ASSERT_TRUE(QFile::exists(dir + "/club.qkdoc"));
 
     // Another record is shown when the design is opened again with its database still open:
     // the design brings its own record back.
     editor->selectRecordWithPk(3);
     prompts->queuePath(dir + "/club.qkdoc");
-    fileItem("Open...");
+    fileItem(window, "Open...");
     EXPECT_EQ(editor->database()->path(), club);
     EXPECT_EQ(editor->database()->selectedPk(), 2);
     EXPECT_EQ(prompts->count(qmtest::TestPrompts::Alert), 0);
@@ -231,7 +249,7 @@ TEST_F(DatabaseModeWindow, ADesignOpensWithItsDatabaseAndRecordOrSaysTheDatabase
     ASSERT_TRUE(QFile::remove(team));
     DatabaseUserAction::end();
     prompts->queuePath(dir + "/team.qkdoc");
-    fileItem("Open...");
+    fileItem(window, "Open...");
     ASSERT_EQ(prompts->count(qmtest::TestPrompts::Alert), 1);
     EXPECT_EQ(prompts->last().title, QString::fromUtf8("The database \u201cTeam\u201d of this design cannot be found."));
     EXPECT_TRUE(prompts->last().message.contains(team)) << prompts->last().message.toStdString();
@@ -248,36 +266,21 @@ TEST_F(DatabaseModeWindow, ManyFieldsOpenOnTheirRecordWhileTheWindowAnswers)
 {
     registerAllKinds();
     MainWindow window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    window.finishLaunching();
+    launch(window);
     RectsView *canvas = window.canvas();
     DatabaseFieldsView *editor = window.modeSwitch()->databaseView()->databaseFieldsView();
-    QAction *file = menuNamed(window, "File");
-    ASSERT_TRUE(file);
-    const auto fileItem = [&](const QString &title) {
-        emit file->menu()->aboutToShow();
-        QAction *item = itemNamed(file, title);
-        ASSERT_TRUE(item && item->isEnabled()) << title.toStdString();
-        item->trigger();
-    };
     const QString club = Database::pathForTitle("Club");
     editor->setDatabasePath(club);
     ASSERT_TRUE(editor->database() && editor->database()->path() == club);
     const int lastName = editor->database()->fieldPkByTitle(QStringLiteral("Last_Name"));
     ASSERT_GT(lastName, 0);
     constexpr int Fields = 300;
-    for (int i = 0; i < Fields; ++i) {
-        auto field = ColorField::create(QRectF(10 + (i % 20) * 30, 10 + (i / 20) * 22, 28, 20));
-        field->setPageName(canvas->getCurrPageName());
-        canvas->addGraphic(field);
-        field->setFieldPk(lastName);
-    }
+    placeFields(canvas, lastName, Fields, 20);
     editor->selectRecordWithPk(2);
     canvas->wasChanged(true);
     const QString design = qmtest::freshDir(QStringLiteral("design-many-fields")) + QStringLiteral("/many.qkdoc");
     prompts->queuePath(design);
-    fileItem("Save");
+    fileItem(window, "Save");
     ASSERT_TRUE(QFile::exists(design));
     editor->selectRecordWithPk(3);
 
@@ -311,7 +314,7 @@ TEST_F(DatabaseModeWindow, ManyFieldsOpenOnTheirRecordWhileTheWindowAnswers)
     });
     watch.start();
     prompts->queuePath(design);
-    fileItem("Open...");
+    fileItem(window, "Open...");
     watch.stop();
     NotificationCenter::defaultCenter().removeObserver(&token);
 
@@ -340,21 +343,14 @@ TEST_F(DatabaseModeWindow, HiddenFieldsTakeTheRecordChosenInDatabaseModeWhenTheD
 {
     registerAllKinds();
     MainWindow window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    window.finishLaunching();
+    launch(window);
     RectsView *canvas = window.canvas();
     DatabaseModeSwitch *modes = window.modeSwitch();
     DatabaseFieldsView *editor = modes->databaseView()->databaseFieldsView();
     editor->setDatabasePath(Database::pathForTitle("Club"));
     ASSERT_TRUE(editor->database());
     const int lastName = editor->database()->fieldPkByTitle(QStringLiteral("Last_Name"));
-    for (int i = 0; i < 40; ++i) {
-        auto field = ColorField::create(QRectF(10 + (i % 8) * 30, 10 + (i / 8) * 22, 28, 20));
-        field->setPageName(canvas->getCurrPageName());
-        canvas->addGraphic(field);
-        field->setFieldPk(lastName);
-    }
+    placeFields(canvas, lastName, 40, 8);
     editor->selectRecordWithPk(1);
     const auto showing = [&](const QString &value) {
         int shown = 0;
@@ -392,19 +388,9 @@ TEST_F(DatabaseModeWindow, ADesignWhoseDatabaseHasAFifoBesideItOpensAtOnceAndSay
 {
     registerAllKinds();
     MainWindow window;
-    window.show();
-    QApplication::setActiveWindow(&window);
-    window.finishLaunching();
+    launch(window);
     RectsView *canvas = window.canvas();
     DatabaseFieldsView *editor = window.modeSwitch()->databaseView()->databaseFieldsView();
-    QAction *file = menuNamed(window, "File");
-    ASSERT_TRUE(file);
-    const auto fileItem = [&](const QString &title) {
-        emit file->menu()->aboutToShow();
-        QAction *item = itemNamed(file, title);
-        ASSERT_TRUE(item && item->isEnabled()) << title.toStdString();
-        item->trigger();
-    };
     const QString dir = qmtest::freshDir(QStringLiteral("design-fifo-database"));
     const QString club = Database::pathForTitle("Club");
     for (const QString &beside : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"),
@@ -417,14 +403,14 @@ TEST_F(DatabaseModeWindow, ADesignWhoseDatabaseHasAFifoBesideItOpensAtOnceAndSay
             db.initFieldsStructure();
         }
         ASSERT_TRUE(editor->setDatabasePath(team));
-        fileItem("New");
+        fileItem(window, "New");
         auto box = ColorRect::create(QRectF(10, 10, 40, 20));
         box->setPageName(canvas->getCurrPageName());
         canvas->addGraphic(box);
         canvas->wasChanged(true);
         const QString design = dir + QStringLiteral("/team") + beside + QStringLiteral(".qkdoc");
         prompts->queuePath(design);
-        fileItem("Save");
+        fileItem(window, "Save");
         ASSERT_TRUE(QFile::exists(design));
         ASSERT_TRUE(editor->setDatabasePath(club));
         DatabaseUserAction::end();
@@ -437,7 +423,7 @@ TEST_F(DatabaseModeWindow, ADesignWhoseDatabaseHasAFifoBesideItOpensAtOnceAndSay
         const int alerts = prompts->count(qmtest::TestPrompts::Alert);
         qmtest::FifoRelease release(fifo, std::chrono::seconds(10));
         prompts->queuePath(design);
-        fileItem("Open...");
+        fileItem(window, "Open...");
         EXPECT_FALSE(release.stop()) << "Open waited on the FIFO until it was let go";
         EXPECT_EQ(canvas->getRects().size(), 1);
         EXPECT_EQ(editor->database()->path(), club);
