@@ -54,6 +54,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTextEdit>
 #include <QToolBar>
@@ -466,6 +467,40 @@ GraphicPtr firstSelected()
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
+// Where a press starts a move of the selection: inside a selected object, on no knob or text
+// link of any selected object or of its group. Among thousands of pairs of merge fields the
+// middle of one is often another group's rotation knob, and the "move" was a turn.
+std::optional<QPointF> movePressPoint()
+{
+    const GraphicList &selected = canvas()->selectedObjects();
+    const auto free = [&selected](const QPointF &at) {
+        const Group *asked = nullptr;
+        for (const GraphicPtr &object : selected) {
+            if (object->knobUnderPoint(at) != 0 || (!object->powerText() && object->linkUnderPoint(at) != 0))
+                return false;
+            if (const Group *group = object->getGroup(); group && group != asked) {
+                asked = group;
+                if (group->knobUnderPoint(at) != 0)
+                    return false;
+            }
+        }
+        return true;
+    };
+    // A few objects spread over the selection, not its first few: those may all lie where
+    // knobs crowd.
+    constexpr qsizetype Tried = 64;
+    for (qsizetype k = 0; k < std::min(selected.size(), Tried); ++k) {
+        const QRectF frame = selected[k * selected.size() / std::min(selected.size(), Tried)]->frameBounds();
+        for (int row = 1; row <= 3; ++row)
+            for (int column = 1; column <= 3; ++column) {
+                const QPointF at(frame.left() + frame.width() * column / 4, frame.top() + frame.height() * row / 4);
+                if (const GraphicPtr hit = canvas()->objectUnderPoint(at); hit && canvas()->isSelected(hit.get()) && free(at))
+                    return at;
+            }
+    }
+    return std::nullopt;
+}
+
 ColorPath *pathObject()
 {
     for (const GraphicPtr &object : canvas()->getRects())
@@ -742,10 +777,15 @@ public:
         afterwards();
     }
 
-    // The design as it was opened, everything selected, nothing being edited.
+    // The design as it was opened, everything selected, nothing being edited, at the zoom of
+    // every command (a gesture may have brought the view closer).
     void afterwards()
     {
         RectsView *view = canvas();
+        if (std::abs(view->getZoom() - BenchZoom) > 1e-6) {
+            view->zoomChange(BenchZoom);
+            settle(20);
+        }
         if (view->editedObject()) {
             view->clearEditable();
             view->setupCurrObjectTool(RectsView::SelectTool);
@@ -825,7 +865,7 @@ QList<Command> gestures()
             QCoreApplication::processEvents();
             profiling(false);
             // With WINDOW_BENCH_WHY set, each part's own time: which one holds the window.
-            QString parts = QStringLiteral("pending %1, press %2").arg(pending, 0, 'f', 1).arg(double(pressed.nsecsElapsed()) / 1e6, 0, 'f', 1);
+            QString parts = QStringLiteral("tool %3, pending %1, press %2").arg(pending, 0, 'f', 1).arg(double(pressed.nsecsElapsed()) / 1e6, 0, 'f', 1).arg(canvas()->getCurrToolClass());
             // The steps are timed inside the command's own figure; the longest is what counts.
             for (int i = 1; i <= 5; ++i) {
                 double cpu = 0;
@@ -849,7 +889,30 @@ QList<Command> gestures()
         gesture(what + QStringLiteral(": a step alone (longest of five)"), ready, [steps, last] { *last = steps(); });
         list.last().finish = [last] { sendMouse(canvas(), QEvent::MouseButtonRelease, *last); };
     };
-    drag(QStringLiteral("move drag"), [] { return bool(firstSelected()); }, [] { return firstSelected() ? firstSelected()->frameBounds().center() : QPointF(); }, {});
+    // Found while the gesture is made ready: looking for it walks the selection. Objects of a
+    // point and a half lie wholly under their own knobs at the zoom a design is seen whole: the
+    // view comes closer, as the user would bring it, until a press starts a move, and the
+    // point is scrolled into view.
+    auto moveFrom = std::make_shared<std::optional<QPointF>>();
+    auto moveReady = [moveFrom] {
+        RectsView *view = canvas();
+        *moveFrom = movePressPoint();
+        for (int closer = 0; !*moveFrom && closer < 4; ++closer) {
+            view->zoomChange(view->getZoom() * 2.0);
+            settle(50);
+            *moveFrom = movePressPoint();
+        }
+        if (!*moveFrom)
+            return false;
+        if (QScrollArea *scroll = view->outlets().scrollView) {
+            const QPointF at = view->pageToWidget().map(**moveFrom);
+            scroll->ensureVisible(int(at.x()), int(at.y()), 200, 200);
+        }
+        settle(50);
+        waitForPictures(view);
+        return true;
+    };
+    drag(QStringLiteral("move drag"), moveReady, [moveFrom] { return **moveFrom; }, {});
     drag(QStringLiteral("resize drag"), [] { return bool(firstSelected()) && firstSelected()->isResizable(); },
          [] { return KnobResize::knobPosition(firstSelected()->frameBounds(), 8); }, {});
     drag(QStringLiteral("rotate drag"), [] { return bool(firstSelected()); }, [] { return firstSelected()->frameBounds().topRight() + QPointF(4, 0); },
