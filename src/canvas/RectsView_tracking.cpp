@@ -1583,7 +1583,8 @@ std::optional<QRectF> RectsView::groupMarksReach(const Group &group) const
     const double zoom = getZoom() > 0.0 ? getZoom() : 1.0;
     const double marks = (2.0 * double(ColorRect::handleWidth()) + 12.0) / zoom;
     auto circled = [](const QRectF &frame) {
-        const double radius = std::hypot(frame.width(), frame.height()) / 2.0;
+        // A frame too large to square has no bound (found below): it is marked wherever it lies.
+        const double radius = std::sqrt(frame.width() * frame.width() + frame.height() * frame.height()) / 2.0;
         return QRectF(frame.center() - QPointF(radius, radius), QSizeF(2.0 * radius, 2.0 * radius));
     };
     QRectF reach = circled(group.Group::bounds());
@@ -1608,9 +1609,18 @@ void RectsView::drawGroupMarks(QPainter *painter, const QRectF &dirty, const Gro
     painter->setPen(makePen(palette().color(QPalette::Highlight), 1.0 / std::max(getZoom(), 0.01)));
     // Every group whose members are selected shows its marks, not only the one last chosen;
     // a repaint of a part of the canvas draws those that reach into it, not thousands of
-    // groups' marks wherever they lie.
+    // groups' marks wherever they lie. A drag's repaint that holds all the selection its last
+    // step left marks every group it drags: finding each one's reach again at every step cost
+    // as much as a tenth of a turn of thousands of pairs. The window's own painter is held to
+    // the repaint, so a group drawn beyond it changes nothing.
+    bool everywhere = dirty.isNull();
+    if (!everywhere && marked && painter->device() == this && m_tracking && m_tracking->moveBounds) {
+        const double zoom = getZoom() > 0.0 ? getZoom() : 1.0;
+        const double margin = (2.0 * double(ColorRect::handleWidth()) + 12.0) / zoom;
+        everywhere = dirty.contains(m_tracking->moveBounds->adjusted(-margin, -margin, margin, margin));
+    }
     auto reaches = [&](const Group &group) {
-        if (dirty.isNull())
+        if (everywhere)
             return true;
         const std::optional<QRectF> reach = groupMarksReach(group);
         return !reach || reach->intersects(dirty);

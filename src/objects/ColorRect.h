@@ -691,6 +691,10 @@ public:
     // Turn and mirror the painter about the frame centre as the object is drawn.
     void rotateFrame(QPainter *painter, float angle) const;
     void flipFrame(QPainter *painter) const;
+    // What flipFrame and then rotateFrame by the angle put on the painter, as one transform to
+    // put before its own: thousands of objects drawn turned at every step of a turn need not
+    // save and restore the painter's whole state each.
+    QTransform frameTurn(float angle) const;
 
 protected:
     // What scaleByX changes, as a function that puts it back; an object that scales more

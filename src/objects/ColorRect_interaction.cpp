@@ -377,6 +377,22 @@ void ColorRect::rotateFrame(QPainter *painter, float angle) const
     painter->setTransform(turnAbout(_frameBounds.center(), double(angle)), true);
 }
 
+QTransform ColorRect::frameTurn(float angle) const
+{
+    QTransform placed;
+    const QPointF c = _frameBounds.center();
+    if (_flipH || _flipV) {
+        placed.translate(c.x(), c.y());
+        placed.scale(_flipV ? -1.0 : 1.0, _flipH ? -1.0 : 1.0);
+        placed.translate(-c.x(), -c.y());
+    }
+    if (_flipH != _flipV)
+        angle = 360.0f - angle;
+    if (angle != 0.0f)
+        placed = turnAbout(c, double(angle)) * placed;
+    return placed;
+}
+
 void ColorRect::flipFrame(QPainter *painter) const
 {
     if (!painter || !(_flipH || _flipV))

@@ -62,25 +62,39 @@ bool fillUprightOutline(QPainter *painter, const QRectF &rect, const QColor &col
     return true;
 }
 
-// The outline of a turned rectangle a pixel wide, in plain pixel lines drawn straight onto the
-// device: a turn of thousands of pairs outlines each at every step, and smoothed lines thinner
-// than a pixel took more than half of the marks' time. False when the painter cannot map to its
-// device.
-bool strokeTurnedOutline(QPainter *painter, const QRectF &rect, const QColor &color)
+// The outline of a rectangle turned by `placed` (before the painter's own transform) a pixel
+// wide, in plain pixel lines drawn straight onto the device: a turn of thousands of pairs
+// outlines each at every step, and smoothed lines thinner than a pixel took more than half of
+// the marks' time. The painter is left as it was found, without saving its whole state (its
+// clip and all) for each outline. False when the painter cannot map to its device.
+bool strokeTurnedOutline(QPainter *painter, const QTransform &placed, const QRectF &rect, const QColor &color)
 {
-    const QTransform toDevice = painter->deviceTransform();
-    if (!toDevice.isInvertible())
+    const QTransform world = painter->worldTransform();
+    const QTransform onDevice = painter->deviceTransform();
+    const QTransform toDevice = placed * onDevice;
+    if (!toDevice.isInvertible() || !onDevice.isInvertible())
         return false;
     const QPolygonF corners = toDevice.map(QPolygonF(rect));
     for (const QPointF &corner : corners) {
         if (!(std::abs(corner.x()) < 1e8 && std::abs(corner.y()) < 1e8))
             return false;
     }
-    painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
-    painter->setRenderHint(QPainter::Antialiasing, false);
+    const bool smooth = painter->testRenderHint(QPainter::Antialiasing);
+    const QPen pen = painter->pen();
+    const QBrush brush = painter->brush();
+    painter->setWorldTransform(onDevice.inverted() * world);
+    if (smooth)
+        painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(QPen(color, 0.0));
-    painter->setBrush(Qt::NoBrush);
+    if (brush.style() != Qt::NoBrush)
+        painter->setBrush(Qt::NoBrush);
     painter->drawPolygon(corners);
+    painter->setPen(pen);
+    if (brush.style() != Qt::NoBrush)
+        painter->setBrush(brush);
+    if (smooth)
+        painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setWorldTransform(world);
     return true;
 }
 
@@ -148,13 +162,21 @@ void ColorField::drawFrame(QPainter *painter, const QRectF &aRect, bool selected
     const bool picture = !clip && !drawsShadow() && imageUse(painter) == ImageUse::Screen;
     if (picture && !turns && layout.drawPicture(painter, origin))
         return;
+    if (picture && turns) {
+        // Turned, the copy needs the frame's turn alone on the painter, not its whole state
+        // saved and restored: a turn of thousands of fields draws each at every step.
+        const QTransform world = painter->worldTransform();
+        painter->setWorldTransform(frameTurn(angle()) * world);
+        const bool drawn = layout.drawPicture(painter, origin);
+        painter->setWorldTransform(world);
+        if (drawn)
+            return;
+    }
     SavedPainterState state(painter);
     if (turns) {
         flipFrame(painter);
         rotateFrame(painter, angle());
     }
-    if (picture && turns && layout.drawPicture(painter, origin))
-        return;
     if (clip)
         painter->setClipRect(frame, Qt::IntersectClip);
     auto paint = [&](QPainter *p) { layout.draw(p, origin); };
@@ -246,6 +268,13 @@ void ColorField::drawSelect(QPainter *painter, const QRectF &)
         if (0.3 / zoom * std::abs(toDevice.m11()) <= 1.0 && fillUprightOutline(painter, outlineRect(), color))
             return;
     }
+    const QTransform placed = turns ? frameTurn(angle()) : QTransform();
+    if (turns) {
+        const QTransform toDevice = placed * painter->deviceTransform();
+        if (toDevice.type() > QTransform::TxScale && 0.3 / zoom * std::sqrt(std::abs(toDevice.determinant())) <= 1.0
+            && strokeTurnedOutline(painter, placed, outlineRect(), color))
+            return;
+    }
     SavedPainterState state(painter);
     if (turns) {
         flipFrame(painter);
@@ -255,7 +284,7 @@ void ColorField::drawSelect(QPainter *painter, const QRectF &)
     if (turns && 0.3 / zoom * std::abs(toDevice.m11()) <= 1.0 && fillUprightOutline(painter, outlineRect(), color))
         return;
     if (0.3 / zoom * std::sqrt(std::abs(toDevice.determinant())) <= 1.0
-        && strokeTurnedOutline(painter, outlineRect(), color))
+        && strokeTurnedOutline(painter, QTransform(), outlineRect(), color))
         return;
     // The outline is the rectangle bezierPath() gives; drawn as one, no path is built for each
     // of the thousands a turn of many pairs outlines at every step.

@@ -508,6 +508,20 @@ TEST_F(ColorFieldTest, TurnedOutlinesAreBoundedAndMarkedWhereTheyLie)
                 QPainter painter(&marks);
                 painter.setRenderHint(QPainter::Antialiasing, true);
                 painter.scale(1.55, 1.55);
+                // Left as found: thousands of fields are outlined and drawn one after another
+                // without the painter's state saved for each.
+                const QPen pen(Qt::darkGreen, 2.5);
+                painter.setPen(pen);
+                painter.setBrush(Qt::yellow);
+                const QTransform world = painter.worldTransform();
+                field->drawSelect(&painter, QRectF());
+                field->drawFrame(&painter, field->frameBounds(), true);
+                EXPECT_EQ(painter.pen(), pen);
+                EXPECT_EQ(painter.brush(), QBrush(Qt::yellow));
+                EXPECT_TRUE(painter.testRenderHint(QPainter::Antialiasing));
+                EXPECT_EQ(painter.worldTransform(), world);
+                painter.setBrush(Qt::NoBrush);
+                painter.fillRect(QRectF(0, 0, 400, 300), Qt::white);
                 field->drawSelect(&painter, QRectF());
                 painter.end();
                 QPolygonF outline;
@@ -530,8 +544,9 @@ TEST_F(ColorFieldTest, TurnedOutlinesAreBoundedAndMarkedWhereTheyLie)
                         if (marks.pixel(x, y) != qRgb(255, 255, 255) && distance(QPointF(x + 0.5, y + 0.5)) > 1.5)
                             ++far;
                 // The knobs of a picture field stand off the outline; a text field has none.
-                if (pk == FirstNamePk)
+                if (pk == FirstNamePk) {
                     EXPECT_EQ(far, 0);
+                }
                 for (const QPointF &corner : outline) {
                     bool marked = false;
                     for (int dy = -1; dy <= 1; ++dy)
@@ -544,6 +559,31 @@ TEST_F(ColorFieldTest, TurnedOutlinesAreBoundedAndMarkedWhereTheyLie)
             field->setAngle(0.0f, true);
         }
     }
+}
+
+// A frame drawn turned or mirrored is drawn through one transform put before the painter's: the
+// same, for every mirror and angle, that flipFrame and then rotateFrame put on it.
+TEST_F(ColorFieldTest, TheFrameTurnIsWhatFlippingAndRotatingThePainterGives)
+{
+    auto field = contentsField(FirstNamePk);
+    field->setFrameBounds(QRectF(120.5, 90.25, 100, 24));
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    const QTransform base = QTransform::fromScale(1.55, 1.55) * QTransform::fromTranslate(-30.5, 12.0);
+    for (const bool h : {false, true})
+        for (const bool v : {false, true})
+            for (const float angle : {0.0f, 17.5f, 90.0f, 180.0f, 212.25f, 359.0f}) {
+                SCOPED_TRACE(testing::Message() << "flips " << h << v << " angle " << angle);
+                field->setFlipHor(h);
+                field->setFlipVert(v);
+                QPainter painter(&scratch);
+                painter.setTransform(base);
+                field->flipFrame(&painter);
+                field->rotateFrame(&painter, angle);
+                const QTransform expected = painter.worldTransform();
+                const QTransform got = field->frameTurn(angle) * base;
+                for (const QPointF &p : {QPointF(0, 0), QPointF(120.5, 90.25), QPointF(220.5, 114.25), QPointF(-50, 400)})
+                    EXPECT_LT(QLineF(got.map(p), expected.map(p)).length(), 1e-9) << p.x() << "," << p.y();
+            }
 }
 
 // The turn about a point, kept for the last few angles, is the transform translating, turning
